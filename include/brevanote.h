@@ -1,0 +1,120 @@
+/*
+ * Brevanote: toast notifications for desktop host programs.
+ *
+ * The host loads Brevanote.dll (libBrevanote.so on Linux), calls
+ * InitializeToasts once with its callback, ShowToast for each toast,
+ * HideToast to take one down and UnInitializeToasts at the end.
+ * Strings are zero-terminated UTF-16 and are read during the call only.
+ *
+ * Usable from C and C++.
+ */
+#ifndef BREVANOTE_H
+#define BREVANOTE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+/* The exports are __stdcall on 32-bit Windows and undecorated in the
+ * export table; x64 has a single calling convention. */
+#define BREVANOTE_CALL __stdcall
+typedef wchar_t BrevanoteChar;
+typedef long BrevanoteHRESULT;
+#else
+#define BREVANOTE_CALL
+#if defined(__cplusplus)
+typedef char16_t BrevanoteChar;
+#else
+typedef uint_least16_t BrevanoteChar;
+#endif
+typedef int32_t BrevanoteHRESULT;
+#endif
+
+#if defined(BREVANOTE_BUILDING)
+#if defined(_WIN32)
+#define BREVANOTE_API
+#else
+#define BREVANOTE_API __attribute__((visibility("default")))
+#endif
+#else
+#define BREVANOTE_API
+#endif
+
+/* Identifier of a shown toast, handed back in every event for it. */
+typedef uint32_t ToastId;
+
+/* What happened to a toast; no other value is ever passed. */
+enum ToastEventKind {
+  ToastEventActivated = 0, /* the user clicked or touched the toast */
+  ToastEventDismissed = 1, /* the toast went away, for whatever reason */
+  ToastEventFailed = 2     /* the platform could not show the toast */
+};
+
+#if defined(__cplusplus)
+/*
+ * Implemented by the host. The module calls only the first entry of its
+ * table of virtual functions, so OnToastEvent must be the first virtual
+ * function: a virtual destructor declared before it would move it.
+ * OnToastEvent runs on a thread of the platform's choosing with the
+ * module's lock held; it may call the exports on that same thread.
+ */
+struct ToastCallback {
+  virtual void OnToastEvent(ToastId id, int32_t kind) = 0;
+
+protected:
+  ~ToastCallback() = default;
+};
+#else
+/*
+ * A C host builds the object as a struct whose first member points to a
+ * one-entry function table. On 32-bit Windows the entry is a member
+ * function call (thiscall: the object in ECX, callee pops the two
+ * arguments): with GCC or clang declare it BREVANOTE_THISCALL; with MSVC
+ * use __fastcall and an unused second parameter, which lands in EDX.
+ */
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86)) && defined(__GNUC__)
+#define BREVANOTE_THISCALL __attribute__((thiscall))
+#else
+#define BREVANOTE_THISCALL
+#endif
+struct ToastCallback;
+typedef struct ToastCallbackVtbl {
+  void(BREVANOTE_THISCALL *OnToastEvent)(struct ToastCallback *self, ToastId id, int32_t kind);
+} ToastCallbackVtbl;
+typedef struct ToastCallback {
+  const ToastCallbackVtbl *lpVtbl;
+} ToastCallback;
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+/* S_OK, E_INVALIDARG (0x80070057) for a null callback or a null or empty
+ * shortcut name, or the failing platform code. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallback *callback,
+                                                               const BrevanoteChar *shortcutName);
+
+/* Drops the callback, hides every recorded toast, ends the runtime
+ * initialization of the calling thread. */
+BREVANOTE_API void BREVANOTE_CALL UnInitializeToasts(void);
+
+/* S_OK and *outId set; E_INVALIDARG for a null outId; otherwise the
+ * failing step's code, *outId untouched. imagePath may be null or empty
+ * for a text-only toast. lifetime has no effect. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToast(const BrevanoteChar *title,
+                                                        const BrevanoteChar *body,
+                                                        const BrevanoteChar *imagePath,
+                                                        int32_t lifetime, ToastId *outId);
+
+/* Takes the toast off the screen if it is still recorded. */
+BREVANOTE_API void BREVANOTE_CALL HideToast(ToastId id);
+
+/* 1 when the Start screen, or a Store app on the monitor under the mouse
+ * cursor, is in front; 0 otherwise and on any failure. */
+BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif /* BREVANOTE_H */

@@ -1,0 +1,142 @@
+#include "manager/toast_manager.h"
+
+#include "manager/names.h"
+#include "manager/runtime_initialization.h"
+#include "platform/activation_factory.h"
+#include "platform/string_reference.h"
+#include "platform/toast_exception.h"
+#include "shortcut/shortcut_registration.h"
+
+#include <new>
+
+using winrt_toast::IToastNotification;
+using winrt_toast::IToastNotificationManagerStatics;
+using winrt_toast::IToastNotifier;
+
+ToastManager::ToastManager() noexcept = default;
+
+ToastManager::~ToastManager() {
+  if (abandoned_) {
+    return;
+  }
+  ForgetAll();
+  // Only a runtime initialization that the module made on this thread and
+  // did not end is ended here: an unbalanced call would end the host's own.
+  if (runtime_initialization::Outstanding()) {
+    RoUninitialize();
+    runtime_initialization::Ended();
+  }
+}
+
+HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutName) {
+  try {
+    if (callback == nullptr || shortcutName == nullptr || shortcutName[0] == 0) {
+      throw ToastException(E_INVALIDARG);
+    }
+    // S_FALSE (already single-threaded on this thread) counts as success.
+    RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
+    runtime_initialization::Made();
+
+    EnsureShortcut(shortcutName);
+
+    const ScopedLock hold(lock_);
+    callback_ = callback;
+    return S_OK;
+  } catch (const ToastException& failure) {
+    // The host learns the code of the step that failed; nothing is undone.
+    return failure.Result();
+  }
+}
+
+void ToastManager::UnInitializeToasts() {
+  ForgetAll();
+  RoUninitialize();
+  runtime_initialization::Ended();
+}
+
+void ToastManager::ForgetAll() {
+  const ScopedLock hold(lock_);
+  callback_ = nullptr;
+  // Ascending id order; a failed hide is swallowed and the walk goes on.
+  for (const auto& entry : shownToasts_) {
+    HideNotification(entry.second.Get());
+  }
+  shownToasts_.clear();
+}
+
+void ToastManager::HideToast(ToastId id) {
+  const InterfaceRef<IToastNotification> toast = TakeToast(id);
+  if (toast) {
+    HideNotification(toast.Get());
+  }
+}
+
+void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification>& toast) {
+  const ScopedLock hold(lock_);
+  // Replacing an entry releases the older toast without hiding it.
+  shownToasts_[id] = toast;
+}
+
+InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
+  const ScopedLock hold(lock_);
+  InterfaceRef<IToastNotification> toast;
+  const auto entry = shownToasts_.find(id);
+  if (entry != shownToasts_.end()) {
+    toast = std::move(entry->second);
+    shownToasts_.erase(entry);
+  }
+  return toast;
+}
+
+void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept {
+  // The toast is forgotten, not hidden: it has left the screen by itself.
+  static_cast<void>(TakeToast(id));
+  NotifyHost(id, kind);
+}
+
+void ToastManager::NotifyHost(ToastId id, INT32 kind) noexcept {
+  const ScopedLock hold(lock_);
+  if (callback_ == nullptr) {
+    return;
+  }
+  try {
+    callback_->OnToastEvent(id, kind);
+  } catch (...) {
+    // The host's exception must not unwind into the platform's thread.
+  }
+}
+
+void ToastManager::HideNotification(IToastNotification* toast) {
+  try {
+    const auto statics =
+        GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
+    InterfaceRef<IToastNotifier> notifier;
+    {
+      const StringReference appId(kToastAppId);
+      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
+    }
+    RaiseIfFailed(notifier->Hide(toast));
+  } catch (const ToastException&) {
+    // Hiding is best effort: the toast is forgotten whether or not it left
+    // the screen, and its later events still reach the host.
+  }
+}
+
+void ToastManager::AbandonAtProcessExit() noexcept {
+  const ScopedLock hold(lock_);
+  callback_ = nullptr;
+  // The references are left to the ending process: releasing them would
+  // call into a platform that may already be torn down.
+  auto* forgotten = new (std::nothrow) decltype(shownToasts_)();
+  if (forgotten != nullptr) {
+    forgotten->swap(shownToasts_);
+  }
+  abandoned_ = true;
+}
+
+namespace {
+// Constructed when the module is loaded, destroyed when it is unloaded.
+ToastManager theManager;
+} // namespace
+
+ToastManager& TheToastManager() noexcept { return theManager; }

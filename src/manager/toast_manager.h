@@ -1,0 +1,50 @@
+// ToastManager: the one process-wide object behind the exports. It holds
+// the host's callback, the module's only lock and the table of shown toasts.
+#pragma once
+
+#include "brevanote.h"
+#include "platform/interface_ref.h"
+#include "platform/recursive_lock.h"
+#include "platform/winrt_notifications.h"
+
+#include <map>
+
+class ToastManager {
+public:
+  ToastManager() noexcept;
+  // The last teardown, at unload.
+  ~ToastManager();
+
+  ToastManager(const ToastManager&) = delete;
+  ToastManager& operator=(const ToastManager&) = delete;
+  ToastManager(ToastManager&&) = delete;
+  ToastManager& operator=(ToastManager&&) = delete;
+
+  HRESULT InitializeToasts(ToastCallback* callback, PCWSTR shortcutName);
+  void UnInitializeToasts();
+  HRESULT ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT32 lifetime, ToastId* outId);
+  void HideToast(ToastId id);
+  bool IsMetroMode() noexcept;
+
+  void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
+  InterfaceRef<winrt_toast::IToastNotification> TakeToast(ToastId id);
+  void DispatchToastEvent(ToastId id, INT32 kind) noexcept;
+
+  // Process exit: the platform may already be gone, so forget the table
+  // without touching any platform object.
+  void AbandonAtProcessExit() noexcept;
+
+private:
+  // Drops the callback, hides every recorded toast and clears the table.
+  void ForgetAll();
+  static void HideNotification(winrt_toast::IToastNotification* toast);
+  void NotifyHost(ToastId id, INT32 kind) noexcept;
+
+  ToastCallback* callback_ = nullptr;
+  RecursiveLock lock_;
+  std::map<ToastId, InterfaceRef<winrt_toast::IToastNotification>> shownToasts_;
+  bool abandoned_ = false;
+};
+
+// The module's one manager, constructed at load and destroyed at unload.
+ToastManager& TheToastManager() noexcept;

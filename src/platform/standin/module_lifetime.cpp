@@ -1,0 +1,12 @@
+#include "platform/module_lifetime.h"
+
+#include <dlfcn.h>
+
+void KeepModuleLoaded() noexcept {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&KeepModuleLoaded), &info) == 0 || info.dli_fname == nullptr) {
+    return;
+  }
+  // A second reference with RTLD_NODELETE: dlclose never unmaps us again.
+  static_cast<void>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE));
+}

@@ -1,0 +1,7 @@
+// Everything the module needs from the native platform in one include.
+#pragma once
+
+#include "platform/standin/win32_api.h"
+#include "platform/standin/win32_types.h"
+
+#define WIDE(text) u##text

@@ -1,0 +1,4 @@
+#include "shortcut/shortcut_registration.h"
+
+// Placeholder until the shortcut registration lands.
+void EnsureShortcut(PCWSTR /*shortcutName*/) {}

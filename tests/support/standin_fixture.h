@@ -1,0 +1,53 @@
+// The fixture every module test uses: a clean stand-in before, and nothing
+// outstanding after.
+#pragma once
+
+#include "brevanote.h"
+#include "platform/standin/control.h"
+#include "platform/standin/notifications/toast_service.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// A host callback that records every event it receives.
+class RecordingCallback final : public ToastCallback {
+public:
+  struct Event {
+    ToastId id;
+    int32_t kind;
+    bool operator==(const Event& other) const { return id == other.id && kind == other.kind; }
+  };
+
+  void OnToastEvent(ToastId id, int32_t kind) override;
+
+  std::vector<Event> Events() const;
+  // Runs inside OnToastEvent, after the event is recorded.
+  void SetReaction(std::function<void(ToastId, int32_t)> reaction);
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+  std::function<void(ToastId, int32_t)> reaction_;
+};
+
+void PrintTo(const RecordingCallback::Event& event, std::ostream* out);
+
+class StandinTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Operation names of the platform calls made since the last reset.
+  static std::vector<std::string> Calls();
+  static std::size_t CountOf(const std::string& operation);
+  static void ForgetCalls();
+
+  RecordingCallback host_;
+};
+
+// A stand-in toast with no content, for recording in the manager directly.
+InterfaceRef<standin::ToastNotification> MakeStandinToast();
