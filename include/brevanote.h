@@ -78,10 +78,10 @@ protected:
 #endif
 struct ToastCallback;
 typedef struct ToastCallbackVtbl {
-  void(BREVANOTE_THISCALL *OnToastEvent)(struct ToastCallback *self, ToastId id, int32_t kind);
+  void(BREVANOTE_THISCALL* OnToastEvent)(struct ToastCallback* self, ToastId id, int32_t kind);
 } ToastCallbackVtbl;
 typedef struct ToastCallback {
-  const ToastCallbackVtbl *lpVtbl;
+  const ToastCallbackVtbl* lpVtbl;
 } ToastCallback;
 #endif
 
@@ -91,8 +91,8 @@ extern "C" {
 
 /* S_OK, E_INVALIDARG (0x80070057) for a null callback or a null or empty
  * shortcut name, or the failing platform code. */
-BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallback *callback,
-                                                               const BrevanoteChar *shortcutName);
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallback* callback,
+                                                               const BrevanoteChar* shortcutName);
 
 /* Drops the callback, hides every recorded toast, ends the runtime
  * initialization of the calling thread. */
@@ -101,10 +101,9 @@ BREVANOTE_API void BREVANOTE_CALL UnInitializeToasts(void);
 /* S_OK and *outId set; E_INVALIDARG for a null outId; otherwise the
  * failing step's code, *outId untouched. imagePath may be null or empty
  * for a text-only toast. lifetime has no effect. */
-BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToast(const BrevanoteChar *title,
-                                                        const BrevanoteChar *body,
-                                                        const BrevanoteChar *imagePath,
-                                                        int32_t lifetime, ToastId *outId);
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToast(const BrevanoteChar* title, const BrevanoteChar* body,
+                                                        const BrevanoteChar* imagePath, int32_t lifetime,
+                                                        ToastId* outId);
 
 /* Takes the toast off the screen if it is still recorded. */
 BREVANOTE_API void BREVANOTE_CALL HideToast(ToastId id);

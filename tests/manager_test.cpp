@@ -70,7 +70,8 @@ TEST_F(ManagerTest, InitializePassesARefusedRuntimeInitializationThrough) {
     std::function<void()> arrange;
     HRESULT expected;
   } const cases[] = {
-      {"multithreaded thread", [] { ASSERT_EQ(RoInitialize(RO_INIT_MULTITHREADED), S_OK); }, RPC_E_CHANGED_MODE},
+      {"multithreaded thread", [] { ASSERT_EQ(RoInitialize(RO_INIT_MULTITHREADED), S_OK); },
+       RPC_E_CHANGED_MODE},
       {"platform refuses", [] { standin::FailCall("RoInitialize", 1, kRefused); }, kRefused},
   };
   for (const Case& c : cases) {
@@ -108,8 +109,8 @@ TEST_F(ManagerTest, TeardownHidesInAscendingOrderAndForgetsAllEvenWhenAHideFails
 
 TEST_F(ManagerTest, HideFailuresAtEveryStepAreSwallowed) {
   Initialize();
-  for (const char* step : {"RoGetActivationFactory", "WindowsCreateStringReference", "CreateToastNotifierWithId",
-                           "Hide"}) {
+  for (const char* step :
+       {"RoGetActivationFactory", "WindowsCreateStringReference", "CreateToastNotifierWithId", "Hide"}) {
     SCOPED_TRACE(step);
     const auto toast = MakeStandinToast();
     manager_.RecordToast(9, InterfaceRef<winrt_toast::IToastNotification>(toast.Get()));
@@ -131,8 +132,8 @@ TEST_F(ManagerTest, HideToastMakesOnePlatformHideAndNoneForUnknownOrAlreadyTaken
   HideToast(4);
   EXPECT_EQ(Hidden(), std::vector<standin::ToastNotification*>{toast.Get()});
   ForgetCalls();
-  HideToast(4);                                       // second time
-  HideToast(12345);                                   // never handed out
+  HideToast(4);                                        // second time
+  HideToast(12345);                                    // never handed out
   manager_.DispatchToastEvent(6, ToastEventDismissed); // an event took it
   HideToast(6);
   EXPECT_EQ(Calls(), std::vector<std::string>{});
@@ -201,7 +202,8 @@ TEST_F(ManagerTest, ACallbackMayHideAnotherToastOnItsOwnThread) {
     }
   });
   // Delivered from a platform thread, as Windows does.
-  std::thread platform = standin::StartPlatformThread([this] { manager_.DispatchToastEvent(1, ToastEventActivated); });
+  std::thread platform =
+      standin::StartPlatformThread([this] { manager_.DispatchToastEvent(1, ToastEventActivated); });
   platform.join();
   EXPECT_FALSE(manager_.TakeToast(2));
   EXPECT_EQ(standin::ScreenLog().size(), 1u);

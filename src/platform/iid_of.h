@@ -4,14 +4,10 @@
 
 #include "platform/platform.h"
 
-template <class Interface>
-const IID& IidOf();
+template <class Interface> const IID& IidOf();
 
-#define BREVANOTE_IID_OF(Interface, iidValue)                                                      \
-  template <>                                                                                      \
-  inline const IID& IidOf<Interface>() {                                                           \
-    return iidValue;                                                                               \
-  }
+#define BREVANOTE_IID_OF(Interface, iidValue)                                                                \
+  template <> inline const IID& IidOf<Interface>() { return iidValue; }
 
 BREVANOTE_IID_OF(IUnknown, IID_IUnknown)
 BREVANOTE_IID_OF(IInspectable, IID_IInspectable)

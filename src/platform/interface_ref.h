@@ -8,8 +8,7 @@
 
 #include <utility>
 
-template <class Interface>
-class InterfaceRef {
+template <class Interface> class InterfaceRef {
 public:
   InterfaceRef() noexcept = default;
 
@@ -63,8 +62,7 @@ public:
   explicit operator bool() const noexcept { return object_ != nullptr; }
 
   // Asks the held object for another of its interfaces; a refusal raises.
-  template <class Other>
-  InterfaceRef<Other> Query() const {
+  template <class Other> InterfaceRef<Other> Query() const {
     InterfaceRef<Other> other;
     RaiseIfFailed(object_->QueryInterface(IidOf<Other>(), other.PutVoid()));
     return other;

@@ -17,12 +17,18 @@ struct IXmlNamedNodeMap;
 struct IXmlText;
 struct IXmlElement;
 
-inline constexpr IID IID_IXmlDocument = {0xF7F3A506, 0x1E87, 0x42D6, {0xBC, 0xFB, 0xB8, 0xC8, 0x09, 0xFA, 0x54, 0x94}};
-inline constexpr IID IID_IXmlNodeList = {0x8C60AD77, 0x83A4, 0x4EC1, {0x9C, 0x54, 0x7B, 0xA4, 0x29, 0xE1, 0x3D, 0xA6}};
-inline constexpr IID IID_IXmlNode = {0x1C741D59, 0x2122, 0x47D5, {0xA8, 0x56, 0x83, 0xF3, 0xD4, 0x21, 0x48, 0x75}};
-inline constexpr IID IID_IXmlNamedNodeMap = {0xB3A69EB0, 0xAAB0, 0x4B82, {0xA6, 0xFA, 0xB1, 0x45, 0x3F, 0x7C, 0x02, 0x1B}};
-inline constexpr IID IID_IXmlText = {0xF931A4CB, 0x308D, 0x4760, {0xA1, 0xD5, 0x43, 0xB6, 0x74, 0x50, 0xAC, 0x7E}};
-inline constexpr IID IID_IXmlNodeSerializer = {0x5CC5B382, 0xE6DD, 0x4991, {0xAB, 0xEF, 0x06, 0xD8, 0xD2, 0xE7, 0xBD, 0x0C}};
+inline constexpr IID IID_IXmlDocument = {
+    0xF7F3A506, 0x1E87, 0x42D6, {0xBC, 0xFB, 0xB8, 0xC8, 0x09, 0xFA, 0x54, 0x94}};
+inline constexpr IID IID_IXmlNodeList = {
+    0x8C60AD77, 0x83A4, 0x4EC1, {0x9C, 0x54, 0x7B, 0xA4, 0x29, 0xE1, 0x3D, 0xA6}};
+inline constexpr IID IID_IXmlNode = {
+    0x1C741D59, 0x2122, 0x47D5, {0xA8, 0x56, 0x83, 0xF3, 0xD4, 0x21, 0x48, 0x75}};
+inline constexpr IID IID_IXmlNamedNodeMap = {
+    0xB3A69EB0, 0xAAB0, 0x4B82, {0xA6, 0xFA, 0xB1, 0x45, 0x3F, 0x7C, 0x02, 0x1B}};
+inline constexpr IID IID_IXmlText = {
+    0xF931A4CB, 0x308D, 0x4760, {0xA1, 0xD5, 0x43, 0xB6, 0x74, 0x50, 0xAC, 0x7E}};
+inline constexpr IID IID_IXmlNodeSerializer = {
+    0x5CC5B382, 0xE6DD, 0x4991, {0xAB, 0xEF, 0x06, 0xD8, 0xD2, 0xE7, 0xBD, 0x0C}};
 
 enum NodeType : int {
   NodeType_Invalid = 0,
@@ -33,25 +39,25 @@ enum NodeType : int {
 
 // Windows.Data.Xml.Dom.IXmlDocument
 struct IXmlDocument : IInspectable {
-  virtual HRESULT STDMETHODCALLTYPE get_Doctype(IInspectable** value) = 0;                  // 6
-  virtual HRESULT STDMETHODCALLTYPE get_Implementation(IInspectable** value) = 0;           // 7
-  virtual HRESULT STDMETHODCALLTYPE get_DocumentElement(IXmlElement** value) = 0;           // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Doctype(IInspectable** value) = 0;                     // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Implementation(IInspectable** value) = 0;              // 7
+  virtual HRESULT STDMETHODCALLTYPE get_DocumentElement(IXmlElement** value) = 0;              // 8
   virtual HRESULT STDMETHODCALLTYPE CreateElement(HSTRING tagName, IXmlElement** element) = 0; // 9
-  virtual HRESULT STDMETHODCALLTYPE CreateDocumentFragment(IInspectable** fragment) = 0;    // 10
-  virtual HRESULT STDMETHODCALLTYPE CreateTextNode(HSTRING data, IXmlText** newTextNode) = 0; // 11
-  virtual HRESULT STDMETHODCALLTYPE CreateComment(HSTRING data, IInspectable** comment) = 0; // 12
+  virtual HRESULT STDMETHODCALLTYPE CreateDocumentFragment(IInspectable** fragment) = 0;       // 10
+  virtual HRESULT STDMETHODCALLTYPE CreateTextNode(HSTRING data, IXmlText** newTextNode) = 0;  // 11
+  virtual HRESULT STDMETHODCALLTYPE CreateComment(HSTRING data, IInspectable** comment) = 0;   // 12
   virtual HRESULT STDMETHODCALLTYPE CreateProcessingInstruction(HSTRING target, HSTRING data,
-                                                                IInspectable** instruction) = 0; // 13
-  virtual HRESULT STDMETHODCALLTYPE CreateAttribute(HSTRING name, IInspectable** attribute) = 0; // 14
-  virtual HRESULT STDMETHODCALLTYPE CreateEntityReference(HSTRING name, IInspectable** entity) = 0; // 15
+                                                                IInspectable** instruction) = 0;        // 13
+  virtual HRESULT STDMETHODCALLTYPE CreateAttribute(HSTRING name, IInspectable** attribute) = 0;        // 14
+  virtual HRESULT STDMETHODCALLTYPE CreateEntityReference(HSTRING name, IInspectable** entity) = 0;     // 15
   virtual HRESULT STDMETHODCALLTYPE GetElementsByTagName(HSTRING tagName, IXmlNodeList** elements) = 0; // 16
-  virtual HRESULT STDMETHODCALLTYPE CreateCDataSection(HSTRING data, IInspectable** section) = 0; // 17
-  virtual HRESULT STDMETHODCALLTYPE get_DocumentUri(HSTRING* value) = 0;                    // 18
+  virtual HRESULT STDMETHODCALLTYPE CreateCDataSection(HSTRING data, IInspectable** section) = 0;       // 17
+  virtual HRESULT STDMETHODCALLTYPE get_DocumentUri(HSTRING* value) = 0;                                // 18
   virtual HRESULT STDMETHODCALLTYPE CreateAttributeNS(IInspectable* namespaceUri, HSTRING name,
-                                                      IInspectable** attribute) = 0;       // 19
+                                                      IInspectable** attribute) = 0; // 19
   virtual HRESULT STDMETHODCALLTYPE CreateElementNS(IInspectable* namespaceUri, HSTRING name,
-                                                    IXmlElement** element) = 0;            // 20
-  virtual HRESULT STDMETHODCALLTYPE GetElementById(HSTRING elementId, IXmlElement** element) = 0; // 21
+                                                    IXmlElement** element) = 0;                       // 20
+  virtual HRESULT STDMETHODCALLTYPE GetElementById(HSTRING elementId, IXmlElement** element) = 0;     // 21
   virtual HRESULT STDMETHODCALLTYPE ImportNode(IXmlNode* node, boolean deep, IXmlNode** newNode) = 0; // 22
 
 protected:
@@ -69,23 +75,23 @@ protected:
 
 // Windows.Data.Xml.Dom.IXmlNode
 struct IXmlNode : IInspectable {
-  virtual HRESULT STDMETHODCALLTYPE get_NodeValue(IInspectable** value) = 0;       // 6
-  virtual HRESULT STDMETHODCALLTYPE put_NodeValue(IInspectable* value) = 0;        // 7
-  virtual HRESULT STDMETHODCALLTYPE get_NodeType(NodeType* value) = 0;             // 8
-  virtual HRESULT STDMETHODCALLTYPE get_NodeName(HSTRING* value) = 0;              // 9
-  virtual HRESULT STDMETHODCALLTYPE get_ParentNode(IXmlNode** value) = 0;          // 10
-  virtual HRESULT STDMETHODCALLTYPE get_ChildNodes(IXmlNodeList** value) = 0;      // 11
-  virtual HRESULT STDMETHODCALLTYPE get_FirstChild(IXmlNode** value) = 0;          // 12
-  virtual HRESULT STDMETHODCALLTYPE get_LastChild(IXmlNode** value) = 0;           // 13
-  virtual HRESULT STDMETHODCALLTYPE get_PreviousSibling(IXmlNode** value) = 0;     // 14
-  virtual HRESULT STDMETHODCALLTYPE get_NextSibling(IXmlNode** value) = 0;         // 15
-  virtual HRESULT STDMETHODCALLTYPE get_Attributes(IXmlNamedNodeMap** value) = 0;  // 16
-  virtual HRESULT STDMETHODCALLTYPE HasChildNodes(boolean* value) = 0;             // 17
-  virtual HRESULT STDMETHODCALLTYPE get_OwnerDocument(IXmlDocument** value) = 0;   // 18
+  virtual HRESULT STDMETHODCALLTYPE get_NodeValue(IInspectable** value) = 0;      // 6
+  virtual HRESULT STDMETHODCALLTYPE put_NodeValue(IInspectable* value) = 0;       // 7
+  virtual HRESULT STDMETHODCALLTYPE get_NodeType(NodeType* value) = 0;            // 8
+  virtual HRESULT STDMETHODCALLTYPE get_NodeName(HSTRING* value) = 0;             // 9
+  virtual HRESULT STDMETHODCALLTYPE get_ParentNode(IXmlNode** value) = 0;         // 10
+  virtual HRESULT STDMETHODCALLTYPE get_ChildNodes(IXmlNodeList** value) = 0;     // 11
+  virtual HRESULT STDMETHODCALLTYPE get_FirstChild(IXmlNode** value) = 0;         // 12
+  virtual HRESULT STDMETHODCALLTYPE get_LastChild(IXmlNode** value) = 0;          // 13
+  virtual HRESULT STDMETHODCALLTYPE get_PreviousSibling(IXmlNode** value) = 0;    // 14
+  virtual HRESULT STDMETHODCALLTYPE get_NextSibling(IXmlNode** value) = 0;        // 15
+  virtual HRESULT STDMETHODCALLTYPE get_Attributes(IXmlNamedNodeMap** value) = 0; // 16
+  virtual HRESULT STDMETHODCALLTYPE HasChildNodes(boolean* value) = 0;            // 17
+  virtual HRESULT STDMETHODCALLTYPE get_OwnerDocument(IXmlDocument** value) = 0;  // 18
   virtual HRESULT STDMETHODCALLTYPE InsertBefore(IXmlNode* newChild, IXmlNode* referenceChild,
-                                                 IXmlNode** insertedChild) = 0;   // 19
+                                                 IXmlNode** insertedChild) = 0; // 19
   virtual HRESULT STDMETHODCALLTYPE ReplaceChild(IXmlNode* newChild, IXmlNode* referenceChild,
-                                                 IXmlNode** previousChild) = 0;   // 20
+                                                 IXmlNode** previousChild) = 0;                    // 20
   virtual HRESULT STDMETHODCALLTYPE RemoveChild(IXmlNode* childNode, IXmlNode** removedChild) = 0; // 21
   virtual HRESULT STDMETHODCALLTYPE AppendChild(IXmlNode* newChild, IXmlNode** appendedChild) = 0; // 22
 
@@ -95,8 +101,8 @@ protected:
 
 // Windows.Data.Xml.Dom.IXmlNamedNodeMap
 struct IXmlNamedNodeMap : IInspectable {
-  virtual HRESULT STDMETHODCALLTYPE get_Length(UINT32* value) = 0;                // 6
-  virtual HRESULT STDMETHODCALLTYPE Item(UINT32 index, IXmlNode** node) = 0;      // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Length(UINT32* value) = 0;                   // 6
+  virtual HRESULT STDMETHODCALLTYPE Item(UINT32 index, IXmlNode** node) = 0;         // 7
   virtual HRESULT STDMETHODCALLTYPE GetNamedItem(HSTRING name, IXmlNode** node) = 0; // 8
 
 protected:
@@ -124,10 +130,12 @@ struct IToastFailedEventArgs;
 
 inline constexpr IID IID_IToastNotificationManagerStatics = {
     0x50AC103F, 0xD235, 0x4598, {0xBB, 0xEF, 0x98, 0xFE, 0x4D, 0x1A, 0x3A, 0xD4}};
-inline constexpr IID IID_IToastNotifier = {0x75927B93, 0x03F3, 0x41EC, {0x91, 0xD3, 0x6E, 0x5B, 0xAC, 0x1B, 0x38, 0xE7}};
+inline constexpr IID IID_IToastNotifier = {
+    0x75927B93, 0x03F3, 0x41EC, {0x91, 0xD3, 0x6E, 0x5B, 0xAC, 0x1B, 0x38, 0xE7}};
 inline constexpr IID IID_IToastNotificationFactory = {
     0x04124B20, 0x82C6, 0x4229, {0xB1, 0x09, 0xFD, 0x9E, 0xD4, 0x66, 0x2B, 0x53}};
-inline constexpr IID IID_IToastNotification = {0x997E2675, 0x059E, 0x4E60, {0x8B, 0x06, 0x17, 0x60, 0x91, 0x7C, 0x8B, 0x80}};
+inline constexpr IID IID_IToastNotification = {
+    0x997E2675, 0x059E, 0x4E60, {0x8B, 0x06, 0x17, 0x60, 0x91, 0x7C, 0x8B, 0x80}};
 inline constexpr IID IID_IToastDismissedEventArgs = {
     0x3F89D935, 0xD9CB, 0x4538, {0xA0, 0xF0, 0xFF, 0xE7, 0x65, 0x99, 0x38, 0xF8}};
 inline constexpr IID IID_IToastFailedEventArgs = {
@@ -168,7 +176,8 @@ protected:
 };
 
 struct IToastDismissedHandler : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IToastDismissedEventArgs* args) = 0; // 3
+  virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender,
+                                           IToastDismissedEventArgs* args) = 0; // 3
 
 protected:
   ~IToastDismissedHandler() = default;
@@ -186,7 +195,8 @@ struct IToastNotificationManagerStatics : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE CreateToastNotifier(IToastNotifier** result) = 0; // 6
   virtual HRESULT STDMETHODCALLTYPE CreateToastNotifierWithId(HSTRING applicationId,
                                                               IToastNotifier** result) = 0; // 7
-  virtual HRESULT STDMETHODCALLTYPE GetTemplateContent(ToastTemplateType type, IXmlDocument** result) = 0; // 8
+  virtual HRESULT STDMETHODCALLTYPE GetTemplateContent(ToastTemplateType type,
+                                                       IXmlDocument** result) = 0; // 8
 
 protected:
   ~IToastNotificationManagerStatics() = default;
@@ -212,17 +222,17 @@ protected:
 
 // Windows.UI.Notifications.IToastNotification
 struct IToastNotification : IInspectable {
-  virtual HRESULT STDMETHODCALLTYPE get_Content(IXmlDocument** value) = 0;            // 6
-  virtual HRESULT STDMETHODCALLTYPE put_ExpirationTime(IInspectable* value) = 0;      // 7
-  virtual HRESULT STDMETHODCALLTYPE get_ExpirationTime(IInspectable** value) = 0;     // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Content(IXmlDocument** value) = 0;        // 6
+  virtual HRESULT STDMETHODCALLTYPE put_ExpirationTime(IInspectable* value) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE get_ExpirationTime(IInspectable** value) = 0; // 8
   virtual HRESULT STDMETHODCALLTYPE add_Dismissed(IToastDismissedHandler* handler,
-                                                  EventRegistrationToken* token) = 0; // 9
+                                                  EventRegistrationToken* token) = 0;   // 9
   virtual HRESULT STDMETHODCALLTYPE remove_Dismissed(EventRegistrationToken token) = 0; // 10
   virtual HRESULT STDMETHODCALLTYPE add_Activated(IToastActivatedHandler* handler,
-                                                  EventRegistrationToken* token) = 0; // 11
+                                                  EventRegistrationToken* token) = 0;   // 11
   virtual HRESULT STDMETHODCALLTYPE remove_Activated(EventRegistrationToken token) = 0; // 12
   virtual HRESULT STDMETHODCALLTYPE add_Failed(IToastFailedHandler* handler,
-                                               EventRegistrationToken* token) = 0;    // 13
+                                               EventRegistrationToken* token) = 0; // 13
 
 protected:
   ~IToastNotification() = default;
@@ -254,7 +264,8 @@ BREVANOTE_IID_OF(winrt_dom::IXmlNodeList, winrt_dom::IID_IXmlNodeList)
 BREVANOTE_IID_OF(winrt_dom::IXmlNode, winrt_dom::IID_IXmlNode)
 BREVANOTE_IID_OF(winrt_dom::IXmlNamedNodeMap, winrt_dom::IID_IXmlNamedNodeMap)
 BREVANOTE_IID_OF(winrt_dom::IXmlText, winrt_dom::IID_IXmlText)
-BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics, winrt_toast::IID_IToastNotificationManagerStatics)
+BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics,
+                 winrt_toast::IID_IToastNotificationManagerStatics)
 BREVANOTE_IID_OF(winrt_toast::IToastNotifier, winrt_toast::IID_IToastNotifier)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationFactory, winrt_toast::IID_IToastNotificationFactory)
 BREVANOTE_IID_OF(winrt_toast::IToastNotification, winrt_toast::IID_IToastNotification)

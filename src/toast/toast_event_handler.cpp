@@ -47,8 +47,8 @@ HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotificat
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
-                                                    winrt_toast::IToastDismissedEventArgs* /*args*/) noexcept {
+HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(
+    winrt_toast::IToastNotification* /*sender*/, winrt_toast::IToastDismissedEventArgs* /*args*/) noexcept {
   // Every dismissal reason reaches the host as the one kind.
   TheToastManager().DispatchToastEvent(id_, ToastEventDismissed);
   return S_OK;

@@ -14,8 +14,7 @@
 
 namespace standin {
 
-template <class... Interfaces>
-class ComObject : public Interfaces... {
+template <class... Interfaces> class ComObject : public Interfaces... {
 public:
   ComObject() noexcept { Count(Counter::Objects, +1); }
 
@@ -58,7 +57,8 @@ public:
         found = nullptr;
       }
     } else {
-      ((found == nullptr && riid == IidOf<Interfaces>() ? (found = static_cast<Interfaces*>(this)) : nullptr), ...);
+      ((found == nullptr && riid == IidOf<Interfaces>() ? (found = static_cast<Interfaces*>(this)) : nullptr),
+       ...);
     }
     if (found == nullptr) {
       return E_NOINTERFACE;
@@ -77,8 +77,7 @@ private:
 
 // The same for Windows Runtime objects, whose interfaces carry the three
 // IInspectable methods; the module calls none of them.
-template <class... Interfaces>
-class InspectableObject : public ComObject<Interfaces...> {
+template <class... Interfaces> class InspectableObject : public ComObject<Interfaces...> {
 public:
   HRESULT STDMETHODCALLTYPE GetIids(ULONG* /*count*/, IID** /*iids*/) noexcept override {
     return UnexpectedCall("IInspectable::GetIids");
@@ -92,8 +91,7 @@ public:
 };
 
 // A new object with its first reference, typed as the object itself.
-template <class Object, class... Arguments>
-Object* MakeObject(Arguments&&... arguments) {
+template <class Object, class... Arguments> Object* MakeObject(Arguments&&... arguments) {
   return new Object(std::forward<Arguments>(arguments)...);
 }
 

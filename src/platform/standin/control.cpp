@@ -124,8 +124,8 @@ Outstanding Live() {
 
 std::string Describe(const Outstanding& outstanding) {
   std::ostringstream text;
-  text << "objects=" << outstanding.objects << " strings=" << outstanding.strings << " keys=" << outstanding.keys
-       << " handlers=" << outstanding.handlers;
+  text << "objects=" << outstanding.objects << " strings=" << outstanding.strings
+       << " keys=" << outstanding.keys << " handlers=" << outstanding.handlers;
   return text.str();
 }
 

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <eventtoken.h>
 #include <inspectable.h>
 #include <roapi.h>
 #include <strsafe.h>

@@ -139,8 +139,7 @@ public:
   }
 };
 
-template <class Handler>
-void ReleaseAll(std::vector<Handler*>& handlers) {
+template <class Handler> void ReleaseAll(std::vector<Handler*>& handlers) {
   for (Handler* handler : handlers) {
     handler->Release();
     Count(Counter::Handlers, -1);
@@ -239,11 +238,10 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
   {
     Screen& screen = TheScreen();
     const std::lock_guard<std::mutex> hold(screen.mutex);
-    screen.shown.erase(std::remove_if(screen.shown.begin(), screen.shown.end(),
-                                      [this](const InterfaceRef<ToastNotification>& shown) {
-                                        return shown.Get() == this;
-                                      }),
-                       screen.shown.end());
+    screen.shown.erase(
+        std::remove_if(screen.shown.begin(), screen.shown.end(),
+                       [this](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == this; }),
+        screen.shown.end());
   }
   switch (event) {
   case ToastEvent::Activated: {
@@ -287,11 +285,10 @@ void TakeOffScreen(ToastNotification* toast, const std::string& appId) {
   Screen& screen = TheScreen();
   const std::lock_guard<std::mutex> hold(screen.mutex);
   screen.log.push_back(ScreenAction{ScreenAction::Hidden, toast, appId, {}});
-  screen.shown.erase(std::remove_if(screen.shown.begin(), screen.shown.end(),
-                                    [toast](const InterfaceRef<ToastNotification>& shown) {
-                                      return shown.Get() == toast;
-                                    }),
-                     screen.shown.end());
+  screen.shown.erase(
+      std::remove_if(screen.shown.begin(), screen.shown.end(),
+                     [toast](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == toast; }),
+      screen.shown.end());
 }
 
 std::vector<InterfaceRef<ToastNotification>> OnScreen() {
@@ -373,11 +370,13 @@ std::string Narrow(HSTRING text) {
 HRESULT GetActivationFactory(const WideString& className, REFIID iid, void** factory) {
   *factory = nullptr;
   if (className == WIDE("Windows.UI.Notifications.ToastNotificationManager")) {
-    const auto statics = InterfaceRef<NotificationManagerStatics>::TakeOver(MakeObject<NotificationManagerStatics>());
+    const auto statics =
+        InterfaceRef<NotificationManagerStatics>::TakeOver(MakeObject<NotificationManagerStatics>());
     return statics->QueryAmong(iid, factory);
   }
   if (className == WIDE("Windows.UI.Notifications.ToastNotification")) {
-    const auto toastFactory = InterfaceRef<ToastNotificationFactory>::TakeOver(MakeObject<ToastNotificationFactory>());
+    const auto toastFactory =
+        InterfaceRef<ToastNotificationFactory>::TakeOver(MakeObject<ToastNotificationFactory>());
     return toastFactory->QueryAmong(iid, factory);
   }
   return REGDB_E_CLASSNOTREG;
