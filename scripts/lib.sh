@@ -26,6 +26,18 @@ ensure_packages() {
   fi
 }
 
+# Wine for the Wine suite, 64- and 32-bit. wine32 must be there before any
+# prefix is created: adding it later breaks existing 64-bit prefixes.
+WINE_PACKAGES=(wine wine64 wine32)
+
+ensure_wine() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+    # The i386 package lists are new; ensure_packages updates them.
+  fi
+  ensure_packages "${WINE_PACKAGES[@]}"
+}
+
 build_preset() {
   local preset="$1"
   cmake --preset "$preset" -S "$ROOT" >/dev/null
