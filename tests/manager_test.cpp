@@ -5,7 +5,6 @@
 
 #include <thread>
 
-using standin::FaultMode;
 using standin::ScreenAction;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
@@ -218,8 +217,9 @@ TEST_F(ManagerTest, NoEventReachesTheHostOnceTeardownHasReturned) {
       ++lateEvents;
     }
   });
-  std::vector<std::thread> platform;
   std::atomic<bool> stop{false};
+  std::vector<std::thread> platform;
+  platform.reserve(4);
   for (int t = 0; t < 4; ++t) {
     platform.emplace_back([&, t] {
       for (ToastId id = 0; !stop.load(); ++id) {

@@ -30,7 +30,9 @@ public:
   InterfaceRef(InterfaceRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
 
   InterfaceRef& operator=(const InterfaceRef& other) noexcept {
-    InterfaceRef(other).Swap(*this);
+    if (this != &other) {
+      InterfaceRef(other).Swap(*this);
+    }
     return *this;
   }
   InterfaceRef& operator=(InterfaceRef&& other) noexcept {

@@ -23,9 +23,9 @@ public:
 
 private:
 #if defined(_WIN32)
-  CRITICAL_SECTION section_;
+  CRITICAL_SECTION section_{};
 #else
-  pthread_mutex_t mutex_;
+  pthread_mutex_t mutex_{};
 #endif
 };
 

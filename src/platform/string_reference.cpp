@@ -13,6 +13,4 @@ StringReference::~StringReference() {
   static_cast<void>(WindowsDeleteString(string_));
 }
 
-StringReference StringReference::Of(PCWSTR text) {
-  return StringReference(text, std::char_traits<WCHAR>::length(text));
-}
+StringReference StringReference::Of(PCWSTR text) { return {text, std::char_traits<WCHAR>::length(text)}; }

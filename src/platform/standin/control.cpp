@@ -30,7 +30,7 @@ struct State {
 
 // Never destroyed: the module's own teardown at exit still calls in.
 State& TheState() {
-  static State* state = new State;
+  static auto* state = new State;
   return *state;
 }
 

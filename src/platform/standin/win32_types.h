@@ -121,6 +121,7 @@ struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 // HKEY_CURRENT_USER is a predefined handle value, as on Windows.
+// NOLINTNEXTLINE(misc-misplaced-const,performance-no-int-to-ptr): Windows defines it this way.
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u));
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
