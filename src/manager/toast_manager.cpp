@@ -123,14 +123,14 @@ void ToastManager::HideNotification(IToastNotification* toast) {
 }
 
 void ToastManager::AbandonAtProcessExit() noexcept {
-  const ScopedLock hold(lock_);
+  // No lock: every other thread is already gone, and one of them may have
+  // died holding it. The references are left to the ending process, since
+  // releasing them would call into a platform that may be torn down.
   callback_ = nullptr;
-  // The references are left to the ending process: releasing them would
-  // call into a platform that may already be torn down.
-  auto* forgotten = new (std::nothrow) decltype(shownToasts_)();
-  if (forgotten != nullptr) {
-    forgotten->swap(shownToasts_);
-  }
+  using Table = decltype(shownToasts_);
+  // Moved into storage that is never destroyed; the move allocates nothing.
+  alignas(Table) static unsigned char forgotten[sizeof(Table)];
+  new (forgotten) Table(std::move(shownToasts_));
   abandoned_ = true;
 }
 
