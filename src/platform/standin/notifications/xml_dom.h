@@ -1,16 +1,28 @@
-// The stand-in XML DOM of toast content.
+// The stand-in XML DOM of toast content: the platform's two templates and
+// exactly the DOM operations the module calls; every other one answers
+// E_NOTIMPL and fails the test. Built for Windows too, as part of the
+// stand-in service, so it uses only the platform types and the C++ library.
 #pragma once
 
 #include "platform/winrt_notifications.h"
 
 #include <string>
+#include <vector>
 
 namespace standin {
 
 // A new document holding the platform's template of that type.
 HRESULT CreateTemplateDocument(winrt_toast::ToastTemplateType type, winrt_dom::IXmlDocument** document);
 
-// The whole document as XML text (UTF-8), markup characters escaped.
+// The whole document as XML text (UTF-8), markup characters escaped; empty
+// for null or for a document the stand-in did not make.
 std::string SerializeDocument(winrt_dom::IXmlDocument* document);
+
+// What a person sees of a toast's content.
+struct ContentView {
+  std::vector<WideString> texts; // each "text" element's text, in document order
+  WideString image;              // the first "image" element's "src"; empty without one
+};
+ContentView ViewDocument(winrt_dom::IXmlDocument* document);
 
 } // namespace standin
