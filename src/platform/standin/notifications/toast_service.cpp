@@ -5,6 +5,13 @@
 
 #include <algorithm>
 
+// Natively, outside tests, shown toasts also appear on the terminal. The
+// service built for Windows has no presentation of its own.
+#if !defined(_WIN32)
+#include "platform/standin/terminal_toast.h"
+#define BREVANOTE_TERMINAL_TOASTS 1
+#endif
+
 using winrt_dom::IXmlDocument;
 using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotificationFactory;
@@ -65,6 +72,11 @@ public:
       return E_INVALIDARG;
     }
     PutOnScreen(toast, appId_);
+#if defined(BREVANOTE_TERMINAL_TOASTS)
+    if (!InTestMode()) {
+      PresentOnTerminal(*toast, appId_);
+    }
+#endif
     std::function<void(ToastNotification&)> hook;
     {
       const std::lock_guard<std::mutex> hold(TheScreen().mutex);
@@ -243,6 +255,9 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
                        [this](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == this; }),
         screen.shown.end());
   }
+#if defined(BREVANOTE_TERMINAL_TOASTS)
+  LeftTerminal(this);
+#endif
   switch (event) {
   case ToastEvent::Activated: {
     InvokeAll(mutex_, activated_, this, static_cast<IInspectable*>(nullptr));
@@ -262,6 +277,17 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
 }
 
 std::string ToastNotification::ContentXml() const { return SerializeDocument(content_.Get()); }
+
+ContentView ToastNotification::Content() const { return ViewDocument(content_.Get()); }
+
+winrt_toast::IToastActivatedHandler* ToastNotification::AddRefActivatedHandler() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  if (activated_.empty()) {
+    return nullptr;
+  }
+  activated_.front()->AddRef();
+  return activated_.front();
+}
 
 std::size_t ToastNotification::RegistrationCount() const {
   const std::lock_guard<std::mutex> hold(mutex_);
@@ -283,12 +309,18 @@ void PutOnScreen(ToastNotification* toast, const std::string& appId) {
 
 void TakeOffScreen(ToastNotification* toast, const std::string& appId) {
   Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  screen.log.push_back(ScreenAction{ScreenAction::Hidden, toast, appId, {}});
-  screen.shown.erase(
-      std::remove_if(screen.shown.begin(), screen.shown.end(),
-                     [toast](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == toast; }),
-      screen.shown.end());
+  {
+    const std::lock_guard<std::mutex> hold(screen.mutex);
+    screen.log.push_back(ScreenAction{ScreenAction::Hidden, toast, appId, {}});
+    screen.shown.erase(std::remove_if(screen.shown.begin(), screen.shown.end(),
+                                      [toast](const InterfaceRef<ToastNotification>& shown) {
+                                        return shown.Get() == toast;
+                                      }),
+                       screen.shown.end());
+  }
+#if defined(BREVANOTE_TERMINAL_TOASTS)
+  LeftTerminal(toast);
+#endif
 }
 
 std::vector<InterfaceRef<ToastNotification>> OnScreen() {

@@ -5,6 +5,7 @@
 
 #include "platform/interface_ref.h"
 #include "platform/standin/com_object.h"
+#include "platform/standin/notifications/xml_dom.h"
 #include "platform/winrt_notifications.h"
 
 #include <functional>
@@ -38,7 +39,12 @@ public:
 
   // The content as XML text, as the platform would read it.
   std::string ContentXml() const;
+  // The texts and the image, as a person would see them.
+  ContentView Content() const;
   std::size_t RegistrationCount() const;
+  // The first Activated handler with a reference for the caller, or null:
+  // a test that keeps it sees whether the module's handler ends.
+  winrt_toast::IToastActivatedHandler* AddRefActivatedHandler() const;
 
 private:
   ~ToastNotification() override;

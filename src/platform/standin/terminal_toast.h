@@ -1,0 +1,19 @@
+// The native stand-in's presentation for a person at a terminal, outside
+// tests: a shown toast is printed on stderr and, like a toast on a desktop,
+// goes away by itself after the usual display time (a Dismissed event with
+// reason TimedOut, on a platform thread of its own) unless it was hidden or
+// took an event first. Native only.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+class ToastNotification;
+
+void PresentOnTerminal(ToastNotification& toast, const std::string& appId);
+
+// The toast left the screen (hidden, or an event): no timed dismissal.
+void LeftTerminal(const ToastNotification* toast);
+
+} // namespace standin
