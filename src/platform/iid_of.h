@@ -11,3 +11,10 @@ template <class Interface> const IID& IidOf();
 
 BREVANOTE_IID_OF(IUnknown, IID_IUnknown)
 BREVANOTE_IID_OF(IInspectable, IID_IInspectable)
+
+// The shell interfaces, whose identities each platform names its own way.
+#if defined(_WIN32)
+#include "platform/windows/shell_iids.h"
+#else
+#include "platform/standin/shell_iids.h"
+#endif

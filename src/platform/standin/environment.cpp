@@ -1,0 +1,218 @@
+// GetEnvironmentVariableW, GetCurrentProcess, K32GetModuleFileNameExW,
+// DeleteFileW and the thread's last error, with the return rules of
+// Windows.
+#include "platform/standin/environment.h"
+
+#include "platform/standin/control.h"
+#include "platform/standin/native_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace standin {
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+struct Environment {
+  std::mutex mutex;
+  // By upper-cased name; an empty optional is a variable taken away.
+  std::map<WideString, std::optional<WideString>> overrides;
+  std::optional<WideString> executable;
+};
+
+Environment& TheEnvironment() {
+  static Environment* environment = new Environment; // outlives the module's teardown at exit
+  return *environment;
+}
+
+WideString FoldedName(const WideString& name) {
+  WideString folded = name;
+  for (WCHAR& unit : folded) {
+    if (unit >= u'a' && unit <= u'z') {
+      unit = static_cast<WCHAR>(unit - u'a' + u'A');
+    }
+  }
+  return folded;
+}
+
+std::optional<WideString> LookUp(const WideString& name) {
+  {
+    Environment& environment = TheEnvironment();
+    const std::lock_guard<std::mutex> hold(environment.mutex);
+    const auto entry = environment.overrides.find(FoldedName(name));
+    if (entry != environment.overrides.end()) {
+      return entry->second;
+    }
+  }
+  const std::string narrow = ToUtf8(name);
+  if (const char* value = std::getenv(narrow.c_str()); value != nullptr) {
+    return FromUtf8(value);
+  }
+  if (FoldedName(name) == u"APPDATA") {
+    return FromUtf8(DefaultRoamingFolder());
+  }
+  return std::nullopt;
+}
+
+WideString ExecutablePath() {
+  {
+    Environment& environment = TheEnvironment();
+    const std::lock_guard<std::mutex> hold(environment.mutex);
+    if (environment.executable) {
+      return *environment.executable;
+    }
+  }
+  std::error_code error;
+  const fs::path path = fs::read_symlink("/proc/self/exe", error);
+  return error ? WideString() : FromUtf8(path.string());
+}
+
+const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+} // namespace
+
+void SetEnvironmentValue(const WideString& name, const WideString& value) {
+  Environment& environment = TheEnvironment();
+  const std::lock_guard<std::mutex> hold(environment.mutex);
+  environment.overrides[FoldedName(name)] = value;
+}
+
+void RemoveEnvironmentValue(const WideString& name) {
+  Environment& environment = TheEnvironment();
+  const std::lock_guard<std::mutex> hold(environment.mutex);
+  environment.overrides[FoldedName(name)] = std::nullopt;
+}
+
+void ClearEnvironmentOverrides() {
+  Environment& environment = TheEnvironment();
+  const std::lock_guard<std::mutex> hold(environment.mutex);
+  environment.overrides.clear();
+}
+
+std::string CreateProgramsFolder(const std::string& roamingFolder) {
+  const std::string programs = roamingFolder + "/Microsoft/Windows/Start Menu/Programs";
+  std::error_code ignored;
+  fs::create_directories(programs, ignored);
+  return programs;
+}
+
+std::string DefaultRoamingFolder() {
+  std::string data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    data = xdg;
+  } else {
+    data = HomeFolder() + "/.local/share";
+  }
+  const std::string roaming = data + "/brevanote/AppData/Roaming";
+  CreateProgramsFolder(roaming);
+  return roaming;
+}
+
+void SetExecutablePath(std::optional<WideString> path) {
+  Environment& environment = TheEnvironment();
+  const std::lock_guard<std::mutex> hold(environment.mutex);
+  environment.executable = std::move(path);
+}
+
+} // namespace standin
+
+DWORD GetLastError() { return standin::lastError; }
+void SetLastError(DWORD code) { standin::lastError = code; }
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+  if (const HRESULT injected = standin::EnterCall("GetEnvironmentVariableW"); FAILED(injected)) {
+    SetLastError(standin::Win32ErrorOfInjected(injected));
+    return 0;
+  }
+  if (name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const auto value = standin::LookUp(name);
+  if (!value) {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+  }
+  const auto length = static_cast<DWORD>(value->size());
+  // Too small a buffer is left untouched; the answer is the size needed,
+  // terminator included.
+  if (buffer == nullptr || size <= length) {
+    return length + 1;
+  }
+  std::copy(value->begin(), value->end(), buffer);
+  buffer[length] = 0;
+  return length;
+}
+
+HANDLE GetCurrentProcess() {
+  static_cast<void>(standin::EnterCall("GetCurrentProcess")); // cannot fail
+  return standin::kCurrentProcess;
+}
+
+DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size) {
+  if (const HRESULT injected = standin::EnterCall("K32GetModuleFileNameExW"); FAILED(injected)) {
+    SetLastError(standin::Win32ErrorOfInjected(injected));
+    return 0;
+  }
+  if (process != standin::kCurrentProcess || module != nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (fileName == nullptr || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  const WideString path = standin::ExecutablePath();
+  if (path.empty()) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return 0;
+  }
+  // A path that does not fit is cut short, terminated, and answered with
+  // the buffer's size.
+  if (path.size() >= size) {
+    std::copy(path.begin(), path.begin() + (size - 1), fileName);
+    fileName[size - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::copy(path.begin(), path.end(), fileName);
+  fileName[path.size()] = 0;
+  return static_cast<DWORD>(path.size());
+}
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+  if (const HRESULT injected = standin::EnterCall("DeleteFileW"); FAILED(injected)) {
+    SetLastError(standin::Win32ErrorOfInjected(injected));
+    return FALSE;
+  }
+  if (fileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string path = standin::NativePath(fileName);
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED); // DeleteFileW never removes a folder
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    const int error = errno;
+    const fs::path parent = fs::path(path).parent_path();
+    std::error_code ignored;
+    const bool folderExists = parent.empty() || fs::is_directory(parent, ignored);
+    SetLastError(error == ENOENT && !folderExists ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND)
+                                                  : standin::Win32ErrorOf(error));
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,34 @@
+// The stand-in environment, process and file operations: what
+// GetEnvironmentVariableW, K32GetModuleFileNameExW and DeleteFileW answer.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <optional>
+#include <string>
+
+namespace standin {
+
+// GetEnvironmentVariableW answers these in place of the process
+// environment, so that tests stay independent of it and of one another.
+// Names ignore ASCII letter case, as on Windows.
+void SetEnvironmentValue(const WideString& name, const WideString& value);
+// Absent, whatever the process environment holds.
+void RemoveEnvironmentValue(const WideString& name);
+// Back to the process environment.
+void ClearEnvironmentOverrides();
+
+// What "APPDATA" is when neither an override nor the process environment
+// has it: $XDG_DATA_HOME/brevanote/AppData/Roaming, else
+// ~/.local/share/brevanote/AppData/Roaming. Created, with the Start Menu
+// Programs folder that every Windows profile has.
+std::string DefaultRoamingFolder();
+
+// The Start Menu Programs folder below a roaming folder, created.
+std::string CreateProgramsFolder(const std::string& roamingFolder);
+
+// The main executable's path as K32GetModuleFileNameExW reports it;
+// nothing: the real one, from /proc/self/exe.
+void SetExecutablePath(std::optional<WideString> path);
+
+} // namespace standin

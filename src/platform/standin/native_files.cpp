@@ -1,0 +1,183 @@
+#include "platform/standin/native_files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace standin {
+
+std::string ToUtf8(const WCHAR* text, std::size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (std::size_t at = 0; at < length; ++at) {
+    char32_t point = text[at];
+    if (point >= 0xD800 && point <= 0xDBFF && at + 1 < length && text[at + 1] >= 0xDC00 &&
+        text[at + 1] <= 0xDFFF) {
+      point = 0x10000 + ((point - 0xD800) << 10) + (char32_t{text[at + 1]} - 0xDC00);
+      ++at;
+    } else if (point >= 0xD800 && point <= 0xDFFF) {
+      point = 0xFFFD; // a lone surrogate
+    }
+    if (point < 0x80) {
+      out += static_cast<char>(point);
+    } else if (point < 0x800) {
+      out += static_cast<char>(0xC0 | (point >> 6));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+      out += static_cast<char>(0xE0 | (point >> 12));
+      out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (point >> 18));
+      out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(const WideString& text) { return ToUtf8(text.data(), text.size()); }
+
+WideString FromUtf8(const std::string& text) {
+  WideString out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t extra = 0;
+    char32_t point = 0;
+    if (lead < 0x80) {
+      point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      point = lead & 0x1Fu;
+      extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+      point = lead & 0x0Fu;
+      extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+      point = lead & 0x07u;
+      extra = 3;
+    } else {
+      out += static_cast<WCHAR>(0xFFFD);
+      ++at;
+      continue;
+    }
+    bool valid = at + extra < text.size();
+    for (std::size_t next = 1; valid && next <= extra; ++next) {
+      const auto unit = static_cast<unsigned char>(text[at + next]);
+      valid = (unit & 0xC0) == 0x80;
+      point = (point << 6) | (unit & 0x3Fu);
+    }
+    if (!valid) {
+      out += static_cast<WCHAR>(0xFFFD);
+      ++at;
+      continue;
+    }
+    at += extra + 1;
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      out += static_cast<WCHAR>(0xD800 + (point >> 10));
+      out += static_cast<WCHAR>(0xDC00 + (point & 0x3FF));
+    } else {
+      out += static_cast<WCHAR>(point);
+    }
+  }
+  return out;
+}
+
+std::string NativePath(PCWSTR path) {
+  std::string native = ToUtf8(path, std::char_traits<WCHAR>::length(path));
+  for (char& unit : native) {
+    if (unit == '\\') {
+      unit = '/';
+    }
+  }
+  return native;
+}
+
+DWORD Win32ErrorOf(int nativeError) {
+  switch (nativeError) {
+  case 0:
+    return ERROR_SUCCESS;
+  case ENOENT:
+    return ERROR_FILE_NOT_FOUND;
+  case ENOTDIR:
+    return ERROR_PATH_NOT_FOUND;
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+  case EROFS:
+    return ERROR_ACCESS_DENIED;
+  case ENOSPC:
+    return ERROR_DISK_FULL;
+  case ENAMETOOLONG:
+    return ERROR_BAD_PATHNAME;
+  default:
+    return ERROR_GEN_FAILURE;
+  }
+}
+
+DWORD Win32ErrorOfInjected(HRESULT injected) {
+  const auto bits = static_cast<std::uint32_t>(injected);
+  if ((bits & 0xFFFF0000u) == 0x80070000u) {
+    return bits & 0xFFFFu;
+  }
+  return bits;
+}
+
+DWORD ReplaceFile(const std::string& path, const std::string& contents) {
+  static std::atomic<unsigned> serial{0};
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::string temporary =
+      folder + "/.replace." + std::to_string(getpid()) + "." + std::to_string(serial.fetch_add(1));
+
+  const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (file < 0) {
+    // The folder itself is missing: the platform's "path not found".
+    return errno == ENOENT ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : Win32ErrorOf(errno);
+  }
+  std::size_t written = 0;
+  int failure = 0;
+  while (written < contents.size()) {
+    const ssize_t step = write(file, contents.data() + written, contents.size() - written);
+    if (step < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      failure = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(step);
+  }
+  if (failure == 0 && fsync(file) != 0) {
+    failure = errno;
+  }
+  if (close(file) != 0 && failure == 0) {
+    failure = errno;
+  }
+  if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    unlink(temporary.c_str());
+    return Win32ErrorOf(failure);
+  }
+  return ERROR_SUCCESS;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "/tmp";
+}
+
+} // namespace standin

@@ -1,0 +1,35 @@
+// What the stand-in's registry, environment and shell link share: UTF-16
+// and UTF-8 text, Windows paths as native paths, native errors as Windows
+// error codes, and files replaced whole.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+
+namespace standin {
+
+std::string ToUtf8(const WCHAR* text, std::size_t length);
+std::string ToUtf8(const WideString& text);
+WideString FromUtf8(const std::string& text);
+
+// A Windows path as the native file system takes it: the Windows separator
+// becomes the native one; nothing else changes.
+std::string NativePath(PCWSTR path);
+
+// The Windows error code for a native errno.
+DWORD Win32ErrorOf(int nativeError);
+
+// The Windows error code behind an injected failure: the code of a
+// Win32-facility HRESULT, else the HRESULT itself.
+DWORD Win32ErrorOfInjected(HRESULT injected);
+
+// Writes `contents` to a temporary file beside `path`, then renames it
+// over `path`, so that a reader sees the old file or the new one, never
+// half of one. Answers 0 or the Windows error code.
+DWORD ReplaceFile(const std::string& path, const std::string& contents);
+
+// The user's home folder, from HOME or the password database.
+std::string HomeFolder();
+
+} // namespace standin

@@ -1,0 +1,441 @@
+// The stand-in registry: RegOpenKeyW, RegCreateKeyExW, RegSetValueExW,
+// RegGetValueW and RegCloseKey over the files described in registry.h,
+// with the results, access checks and string rules of Windows.
+#include "platform/standin/registry.h"
+
+#include "platform/standin/control.h"
+#include "platform/standin/native_files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+struct HKEY__ {
+  fs::path folder;
+  REGSAM access;
+};
+
+namespace standin {
+namespace {
+
+constexpr char kHiveFolder[] = "HKEY_CURRENT_USER";
+constexpr char kValuePrefix = '=';
+
+struct Registry {
+  std::mutex mutex;
+  std::string folder; // empty: the default
+  std::set<HKEY> open;
+  std::function<void()> getValueHook;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry; // the module's teardown at exit may still call in
+  return *registry;
+}
+
+std::string DefaultRegistryFolder() {
+  if (const char* folder = std::getenv("BREVANOTE_REGISTRY_DIR"); folder != nullptr && folder[0] != 0) {
+    return folder;
+  }
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+    return std::string(config) + "/brevanote/registry";
+  }
+  return HomeFolder() + "/.config/brevanote/registry";
+}
+
+fs::path HiveFolder() {
+  fs::path hive = fs::path(RegistryFolder()) / kHiveFolder;
+  std::error_code ignored;
+  fs::create_directories(hive, ignored); // the user's hive always exists
+  return hive;
+}
+
+std::string EncodeName(const WCHAR* name, std::size_t length) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (std::size_t at = 0; at < length; ++at) {
+    WCHAR unit = name[at];
+    if (unit >= u'A' && unit <= u'Z') {
+      unit = static_cast<WCHAR>(unit - u'A' + u'a');
+    }
+    if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || unit == u' ' || unit == u'-' ||
+        unit == u'_') {
+      encoded += static_cast<char>(unit);
+    } else {
+      encoded += '%';
+      for (int shift = 12; shift >= 0; shift -= 4) {
+        encoded += kHex[(unit >> shift) & 0xF];
+      }
+    }
+  }
+  return encoded;
+}
+
+// The folder of `subKey` below `base`; nothing when the path is malformed.
+std::optional<fs::path> KeyFolder(const fs::path& base, LPCWSTR subKey) {
+  fs::path folder = base;
+  if (subKey == nullptr || subKey[0] == 0) {
+    return folder;
+  }
+  if (subKey[0] == u'\\') {
+    return std::nullopt;
+  }
+  const std::size_t length = std::char_traits<WCHAR>::length(subKey);
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= length; ++at) {
+    if (at == length || subKey[at] == u'\\') {
+      if (at > start) {
+        folder /= EncodeName(subKey + start, at - start);
+      }
+      start = at + 1;
+    }
+  }
+  return folder;
+}
+
+fs::path ValueFile(const fs::path& keyFolder, LPCWSTR valueName) {
+  const std::size_t length = valueName == nullptr ? 0 : std::char_traits<WCHAR>::length(valueName);
+  return keyFolder / (std::string(1, kValuePrefix) + EncodeName(valueName, length));
+}
+
+bool IsKey(const fs::path& folder) {
+  std::error_code ignored;
+  return fs::is_directory(folder, ignored);
+}
+
+std::optional<RegistryValue> LoadValue(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 4) {
+    return std::nullopt;
+  }
+  RegistryValue value;
+  for (int at = 3; at >= 0; --at) {
+    value.type = (value.type << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(at)]);
+  }
+  value.data.assign(bytes.begin() + 4, bytes.end());
+  return value;
+}
+
+DWORD StoreValue(const fs::path& file, DWORD type, const BYTE* data, std::size_t size) {
+  std::string contents;
+  for (int at = 0; at < 4; ++at) {
+    contents += static_cast<char>((type >> (8 * at)) & 0xFF);
+  }
+  if (size > 0) {
+    contents.append(reinterpret_cast<const char*>(data), size);
+  }
+  return ReplaceFile(file.string(), contents);
+}
+
+// The folder and access of an open key, or nothing for an unknown handle.
+std::optional<HKEY__> Resolve(HKEY key) {
+  if (key == HKEY_CURRENT_USER) {
+    return HKEY__{HiveFolder(), KEY_ALL_ACCESS};
+  }
+  Registry& registry = TheRegistry();
+  const std::lock_guard<std::mutex> hold(registry.mutex);
+  if (registry.open.count(key) == 0) {
+    return std::nullopt;
+  }
+  return *key;
+}
+
+HKEY NewHandle(fs::path folder, REGSAM access) {
+  auto* key = new HKEY__{std::move(folder), access};
+  Registry& registry = TheRegistry();
+  {
+    const std::lock_guard<std::mutex> hold(registry.mutex);
+    registry.open.insert(key);
+  }
+  Count(Counter::Keys, +1);
+  return key;
+}
+
+// The RRF_RT_ bit that admits a value type.
+DWORD RestrictionBitOf(DWORD type) {
+  switch (type) {
+  case REG_NONE:
+    return RRF_RT_REG_NONE;
+  case REG_SZ:
+    return RRF_RT_REG_SZ;
+  case REG_EXPAND_SZ:
+    return RRF_RT_REG_EXPAND_SZ;
+  case REG_BINARY:
+    return RRF_RT_REG_BINARY;
+  case REG_DWORD:
+    return RRF_RT_REG_DWORD;
+  case REG_MULTI_SZ:
+    return RRF_RT_REG_MULTI_SZ;
+  case REG_QWORD:
+    return RRF_RT_REG_QWORD;
+  default:
+    return 0;
+  }
+}
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// The folder of a key path that a test names.
+fs::path TestKeyFolder(const WideString& keyPath) {
+  const auto folder = KeyFolder(HiveFolder(), keyPath.c_str());
+  if (!folder) {
+    throw std::invalid_argument("a registry key path must not begin with a backslash");
+  }
+  return *folder;
+}
+
+} // namespace
+
+std::string RegistryFolder() {
+  Registry& registry = TheRegistry();
+  {
+    const std::lock_guard<std::mutex> hold(registry.mutex);
+    if (!registry.folder.empty()) {
+      return registry.folder;
+    }
+  }
+  return DefaultRegistryFolder();
+}
+
+void SetRegistryFolder(const std::string& folder) {
+  Registry& registry = TheRegistry();
+  const std::lock_guard<std::mutex> hold(registry.mutex);
+  registry.folder = folder;
+}
+
+void CreateRegistryKey(const WideString& keyPath) {
+  std::error_code ignored;
+  fs::create_directories(TestKeyFolder(keyPath), ignored);
+}
+
+bool RegistryKeyExists(const WideString& keyPath) { return IsKey(TestKeyFolder(keyPath)); }
+
+void DeleteRegistryKey(const WideString& keyPath) {
+  std::error_code ignored;
+  fs::remove_all(TestKeyFolder(keyPath), ignored);
+}
+
+void WriteRegistryValue(const WideString& keyPath, const WideString& valueName, const RegistryValue& value) {
+  CreateRegistryKey(keyPath);
+  static_cast<void>(StoreValue(ValueFile(TestKeyFolder(keyPath), valueName.c_str()), value.type,
+                               value.data.data(), value.data.size()));
+}
+
+std::optional<RegistryValue> ReadRegistryValue(const WideString& keyPath, const WideString& valueName) {
+  return LoadValue(ValueFile(TestKeyFolder(keyPath), valueName.c_str()));
+}
+
+std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator) {
+  std::vector<BYTE> bytes;
+  for (const WCHAR unit : text) {
+    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+    bytes.push_back(static_cast<BYTE>(unit >> 8));
+  }
+  if (withTerminator) {
+    bytes.insert(bytes.end(), {0, 0});
+  }
+  return bytes;
+}
+
+void SetRegGetValueHook(std::function<void()> hook) {
+  Registry& registry = TheRegistry();
+  const std::lock_guard<std::mutex> hold(registry.mutex);
+  registry.getValueHook = std::move(hook);
+}
+
+} // namespace standin
+
+using standin::EnterCall;
+using standin::Win32ErrorOfInjected;
+
+LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
+  if (const HRESULT injected = EnterCall("RegOpenKeyW"); FAILED(injected)) {
+    return static_cast<LSTATUS>(Win32ErrorOfInjected(injected));
+  }
+  if (result == nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  *result = nullptr;
+  const auto parent = standin::Resolve(key);
+  if (!parent) {
+    return ERROR_INVALID_HANDLE;
+  }
+  const auto folder = standin::KeyFolder(parent->folder, subKey);
+  if (!folder) {
+    return ERROR_BAD_PATHNAME;
+  }
+  // Opens only: an absent key is not created.
+  if (!standin::IsKey(*folder)) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  *result = standin::NewHandle(*folder, KEY_ALL_ACCESS);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR /*keyClass*/, DWORD /*options*/,
+                        REGSAM access, LPSECURITY_ATTRIBUTES /*security*/, PHKEY result,
+                        LPDWORD disposition) {
+  if (const HRESULT injected = EnterCall("RegCreateKeyExW"); FAILED(injected)) {
+    return static_cast<LSTATUS>(Win32ErrorOfInjected(injected));
+  }
+  if (result == nullptr || subKey == nullptr || reserved != 0) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  *result = nullptr;
+  const auto parent = standin::Resolve(key);
+  if (!parent) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if (!standin::IsKey(parent->folder)) {
+    return ERROR_FILE_NOT_FOUND; // the parent key was deleted meanwhile
+  }
+  const auto folder = standin::KeyFolder(parent->folder, subKey);
+  if (!folder) {
+    return ERROR_BAD_PATHNAME;
+  }
+  DWORD outcome = REG_OPENED_EXISTING_KEY;
+  if (!standin::IsKey(*folder)) {
+    if ((parent->access & KEY_CREATE_SUB_KEY) == 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    std::error_code error;
+    fs::create_directories(*folder, error);
+    if (error) {
+      return static_cast<LSTATUS>(standin::Win32ErrorOf(error.value()));
+    }
+    outcome = REG_CREATED_NEW_KEY;
+  }
+  *result = standin::NewHandle(*folder, access);
+  if (disposition != nullptr) {
+    *disposition = outcome;
+  }
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size) {
+  if (const HRESULT injected = EnterCall("RegSetValueExW"); FAILED(injected)) {
+    return static_cast<LSTATUS>(Win32ErrorOfInjected(injected));
+  }
+  if (reserved != 0) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  if (data == nullptr && size != 0) {
+    return 998; // ERROR_NOACCESS
+  }
+  const auto target = standin::Resolve(key);
+  if (!target) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if ((target->access & KEY_SET_VALUE) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (!standin::IsKey(target->folder)) {
+    return 1018; // ERROR_KEY_DELETED
+  }
+  return static_cast<LSTATUS>(
+      standin::StoreValue(standin::ValueFile(target->folder, valueName), type, data, size));
+}
+
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data,
+                     LPDWORD size) {
+  if (const HRESULT injected = EnterCall("RegGetValueW"); FAILED(injected)) {
+    return static_cast<LSTATUS>(Win32ErrorOfInjected(injected));
+  }
+  std::function<void()> hook;
+  {
+    standin::Registry& registry = standin::TheRegistry();
+    const std::lock_guard<std::mutex> hold(registry.mutex);
+    hook = registry.getValueHook;
+  }
+  if (hook) {
+    hook();
+  }
+  if ((data != nullptr && size == nullptr) || (flags & RRF_RT_ANY) == 0) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  const auto parent = standin::Resolve(key);
+  if (!parent) {
+    return ERROR_INVALID_HANDLE;
+  }
+  const bool ownKey = subKey == nullptr || subKey[0] == 0;
+  if (ownKey && (parent->access & KEY_QUERY_VALUE) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  const auto folder = standin::KeyFolder(parent->folder, subKey);
+  if (!folder) {
+    return ERROR_BAD_PATHNAME;
+  }
+  if (!standin::IsKey(*folder)) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  const auto value = standin::LoadValue(standin::ValueFile(*folder, valueName));
+  if (!value) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+
+  // A string that lacks its terminating zero is handed out with one added,
+  // and its size counts it.
+  std::vector<BYTE> delivered = value->data;
+  if (standin::IsStringType(value->type) && !delivered.empty()) {
+    const std::size_t bytes = delivered.size();
+    const bool terminated =
+        bytes >= 2 && bytes % 2 == 0 && delivered[bytes - 1] == 0 && delivered[bytes - 2] == 0;
+    if (!terminated) {
+      delivered.insert(delivered.end(), {0, 0});
+    }
+  }
+  const auto needed = static_cast<DWORD>(delivered.size());
+
+  if ((flags & RRF_RT_ANY) != RRF_RT_ANY && (flags & standin::RestrictionBitOf(value->type)) == 0) {
+    if (size != nullptr) {
+      *size = needed;
+    }
+    return ERROR_UNSUPPORTED_TYPE;
+  }
+  if (type != nullptr) {
+    *type = value->type;
+  }
+  if (data == nullptr) {
+    if (size != nullptr) {
+      *size = needed;
+    }
+    return ERROR_SUCCESS;
+  }
+  if (*size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  std::copy(delivered.begin(), delivered.end(), static_cast<BYTE*>(data));
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  // Logged, never failed: a close that did not close would only leak.
+  static_cast<void>(EnterCall("RegCloseKey"));
+  if (key == HKEY_CURRENT_USER) {
+    return ERROR_SUCCESS;
+  }
+  standin::Registry& registry = standin::TheRegistry();
+  {
+    const std::lock_guard<std::mutex> hold(registry.mutex);
+    if (registry.open.erase(key) == 0) {
+      return ERROR_INVALID_HANDLE;
+    }
+  }
+  delete key;
+  standin::Count(standin::Counter::Keys, -1);
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,70 @@
+// The registry, environment, process, file, COM creation, property-value
+// and window-system functions the module calls, as the native stand-in
+// provides them: same names, arguments and results as on Windows.
+#pragma once
+
+#include "platform/standin/win32_shell.h"
+#include "platform/standin/win32_types.h"
+
+constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+constexpr LSTATUS ERROR_GEN_FAILURE = 31;
+constexpr LSTATUS ERROR_DISK_FULL = 112;
+constexpr LSTATUS ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr LSTATUS ERROR_MOD_NOT_FOUND = 126;
+constexpr LSTATUS ERROR_BAD_PATHNAME = 161;
+
+constexpr HRESULT HRESULT_FROM_WIN32(unsigned long code) {
+  return static_cast<HRESULT>(code) <= 0
+             ? static_cast<HRESULT>(code)
+             : MakeHresult((static_cast<std::uint32_t>(code) & 0xFFFFu) | 0x80070000u);
+}
+constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHresult(0x80040110u);
+
+// Registry access rights and flags.
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+constexpr DWORD REG_QWORD = 11;
+constexpr DWORD RRF_RT_REG_NONE = 0x00000001;
+constexpr DWORD RRF_RT_REG_EXPAND_SZ = 0x00000004;
+constexpr DWORD RRF_RT_REG_BINARY = 0x00000008;
+constexpr DWORD RRF_RT_REG_DWORD = 0x00000010;
+constexpr DWORD RRF_RT_REG_MULTI_SZ = 0x00000020;
+constexpr DWORD RRF_RT_REG_QWORD = 0x00000040;
+constexpr DWORD RRF_RT_ANY = 0x0000FFFF;
+
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+
+// Thread error state, as the functions below leave it.
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// Registry of the current user.
+LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data,
+                     LPDWORD size);
+LSTATUS RegCloseKey(HKEY key);
+
+// Environment, process and files. Paths take either separator.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+HANDLE GetCurrentProcess();
+DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size);
+BOOL DeleteFileW(LPCWSTR fileName);
+
+// COM creation, in the calling thread's apartment.
+HRESULT CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
+
+// Property values; the string is a private copy until cleared.
+HRESULT InitPropVariantFromString(PCWSTR text, PROPVARIANT* value);
+HRESULT PropVariantClear(PROPVARIANT* value);
+
+// The mouse cursor and the monitors.
+BOOL GetCursorPos(LPPOINT point);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
