@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,8 +47,21 @@ protected:
   static std::size_t CountOf(const std::string& operation);
   static void ForgetCalls();
 
+  // Each test's own folder, holding its registry and its "APPDATA"
+  // (AppData/Roaming, with the Start Menu Programs folder). The settings
+  // root key exists, as on a machine where the host is installed.
+  const std::string& TestFolder() const { return testFolder_; }
+  const std::string& AppDataFolder() const { return appDataFolder_; }
+
   RecordingCallback host_;
+
+private:
+  std::string testFolder_;
+  std::string appDataFolder_;
 };
+
+// The key below HKEY_CURRENT_USER that the module only opens.
+inline const WideString kSettingsRootKeyPath = u"Software\\ZalvorinkLab\\protected\\TXD13";
 
 // A stand-in toast with no content, for recording in the manager directly.
 InterfaceRef<standin::ToastNotification> MakeStandinToast();

@@ -1,0 +1,72 @@
+#include "shortcut/settings_store.h"
+
+#include "platform/registry_key.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Made by whoever installs the host; the module never creates it.
+constexpr WCHAR kSettingsRootKey[] = WIDE("Software\\ZalvorinkLab\\protected\\TXD13");
+constexpr WCHAR kSettingsSubKey[] = WIDE("Brevanote");
+constexpr WCHAR kLnkNameValue[] = WIDE("LnkName");
+
+static_assert(sizeof(kSettingsRootKey) / sizeof(WCHAR) - 1 == 37);
+static_assert(sizeof(kSettingsSubKey) / sizeof(WCHAR) - 1 == 9);
+static_assert(sizeof(kLnkNameValue) / sizeof(WCHAR) - 1 == 7);
+
+} // namespace
+
+void WriteSetting(PCWSTR subKey, PCWSTR valueName, PCWSTR text) {
+  if (subKey == nullptr || valueName == nullptr || text == nullptr) {
+    return;
+  }
+  HKEY rootHandle = nullptr;
+  if (RegOpenKeyW(HKEY_CURRENT_USER, kSettingsRootKey, &rootHandle) != ERROR_SUCCESS) {
+    return;
+  }
+  const RegistryKey root(rootHandle);
+
+  HKEY subHandle = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(root.Get(), subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &subHandle,
+                      &disposition) != ERROR_SUCCESS) {
+    return;
+  }
+  const RegistryKey sub(subHandle);
+
+  // The terminating zero is stored with the value.
+  const std::size_t length = std::char_traits<WCHAR>::length(text);
+  static_cast<void>(RegSetValueExW(sub.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                   static_cast<DWORD>((length + 1) * sizeof(WCHAR))));
+}
+
+WideString ReadSetting(PCWSTR subKey, PCWSTR valueName) {
+  WideString result;
+  HKEY rootHandle = nullptr;
+  if (RegOpenKeyW(HKEY_CURRENT_USER, kSettingsRootKey, &rootHandle) != ERROR_SUCCESS) {
+    return result;
+  }
+  const RegistryKey root(rootHandle);
+
+  DWORD size = 0;
+  if (RegGetValueW(root.Get(), subKey, valueName, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+      size == 0) {
+    return result;
+  }
+  // One zero unit more than the read is told of ends the text even when the
+  // data carries no terminator of its own.
+  std::vector<WCHAR> buffer(size / 2 + 1, 0);
+  if (RegGetValueW(root.Get(), subKey, valueName, RRF_RT_REG_SZ, nullptr, buffer.data(), &size) ==
+          ERROR_SUCCESS &&
+      size != 0) {
+    result.assign(buffer.begin(), std::find(buffer.begin(), buffer.end(), WCHAR{0}));
+  }
+  return result;
+}
+
+void WriteLnkName(PCWSTR path) { WriteSetting(kSettingsSubKey, kLnkNameValue, path); }
+
+WideString ReadLnkName() { return ReadSetting(kSettingsSubKey, kLnkNameValue); }
