@@ -1,0 +1,73 @@
+/*
+ * The stand-in notification service built as a Windows DLL, for hosts under
+ * Wine: the control surface that a host test calls as plain C functions.
+ * The service itself is reached the way Windows reaches one, through
+ * DllGetActivationFactory (and DllGetClassObject for the shell's
+ * application visibility), once registered in the prefix.
+ */
+#ifndef BREVANOTE_STANDIN_SERVICE_CONTROL_H
+#define BREVANOTE_STANDIN_SERVICE_CONTROL_H
+
+#include <stddef.h>
+
+#if defined(BREVANOTE_STANDIN_SERVICE_BUILDING)
+#define STANDIN_SERVICE_API __declspec(dllexport)
+#else
+#define STANDIN_SERVICE_API __declspec(dllimport)
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+/* Toast events, as the platform raises them. */
+enum StandinEvent { StandinActivated = 0, StandinDismissed = 1, StandinFailed = 2 };
+
+/* What is still alive in the service. */
+typedef struct StandinCounts {
+  long objects;
+  long handlers;
+} StandinCounts;
+
+/* A clean slate: no faults, empty logs, nothing on screen, nothing held,
+ * test mode on. */
+STANDIN_SERVICE_API void StandinReset(void);
+
+/* The nth call (1-based, from now) of the named operation fails with hr;
+ * with fromThenOn every later call fails too. "*" names every operation. */
+STANDIN_SERVICE_API void StandinFailCall(const char* operation, unsigned nth, long hr, int fromThenOn);
+
+/* Raises the event on the latest toast on screen, on a platform thread of
+ * the service's own, and waits for the delivery to end. detail is the
+ * dismissal reason or the failure's code. 0 when no toast is on screen. */
+STANDIN_SERVICE_API int StandinDeliverToLatest(int event, long detail);
+
+/* From now on every successful Show raises the event on the toast it
+ * showed, on a platform thread, before Show returns. -1 stops it. */
+STANDIN_SERVICE_API void StandinDeliverOnShow(int event);
+
+/* Keeps the latest toast on screen alive in the service, so that an event
+ * can reach it after the module has let it go. 0 when none is on screen. */
+STANDIN_SERVICE_API int StandinHoldLatest(void);
+/* Raises the event on the held toast on a platform thread, then lets it
+ * go. 0 when none is held. */
+STANDIN_SERVICE_API int StandinDeliverToHeld(int event, long detail);
+
+/* Toasts on screen now. */
+STANDIN_SERVICE_API unsigned StandinOnScreen(void);
+
+/* Texts, one line per entry, written to buffer (always terminated when
+ * capacity > 0); the result is the length the whole text needs.
+ * Screen log lines: "shown <toast> <app id> <xml>" or "hidden <toast> <app id>",
+ * where <toast> numbers the toasts in the order the log first saw them. */
+STANDIN_SERVICE_API size_t StandinScreenLog(char* buffer, size_t capacity);
+STANDIN_SERVICE_API size_t StandinCallLog(char* buffer, size_t capacity);
+STANDIN_SERVICE_API size_t StandinUnexpectedCalls(char* buffer, size_t capacity);
+
+STANDIN_SERVICE_API void StandinLive(StandinCounts* counts);
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif /* BREVANOTE_STANDIN_SERVICE_CONTROL_H */

@@ -1,0 +1,196 @@
+// The stand-in notification service as a Windows DLL: the entry through
+// which the platform's activation reaches it, and the control surface of
+// service_control.h. Wine has no toast platform; registered in a prefix,
+// this DLL is the one the module's activations load.
+#include "platform/standin/windows_service/service_control.h"
+
+#include "platform/standin/control.h"
+#include "platform/standin/notifications/activation_table.h"
+#include "platform/standin/notifications/toast_service.h"
+
+#include <activation.h>
+#include <objbase.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A thread of the platform's own: multithreaded runtime, as Windows gives
+// the threads on which it delivers toast events.
+template <class Work> void OnPlatformThread(Work work) {
+  std::thread thread([&work] {
+    const HRESULT initialized = RoInitialize(RO_INIT_MULTITHREADED);
+    work();
+    if (SUCCEEDED(initialized)) {
+      RoUninitialize();
+    }
+  });
+  thread.join();
+}
+
+standin::ToastEvent EventOf(int event) {
+  switch (event) {
+  case StandinDismissed:
+    return standin::ToastEvent::Dismissed;
+  case StandinFailed:
+    return standin::ToastEvent::Failed;
+  default:
+    return standin::ToastEvent::Activated;
+  }
+}
+
+// What the control surface keeps between calls; never destroyed, since the
+// module's teardown at exit may still reach the service.
+struct Held {
+  std::mutex mutex;
+  InterfaceRef<standin::ToastNotification> toast;
+};
+Held& TheHeld() {
+  static auto* held = new Held;
+  return *held;
+}
+
+size_t CopyOut(const std::string& text, char* buffer, size_t capacity) {
+  if (buffer != nullptr && capacity > 0) {
+    const size_t copied = text.size() < capacity ? text.size() : capacity - 1;
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = 0;
+  }
+  return text.size() + 1;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+} // namespace
+
+// The platform's activation: Wine asks the returned factory, by
+// QueryInterface, for the interface its caller wants, then releases it.
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DllGetActivationFactory(HSTRING activatableClassId, IActivationFactory** factory) {
+  if (factory == nullptr) {
+    return E_POINTER;
+  }
+  *factory = nullptr;
+  if (const HRESULT injected = standin::EnterCall("RoGetActivationFactory"); FAILED(injected)) {
+    return injected;
+  }
+  // Windows refuses activation on a thread without a runtime apartment;
+  // Wine would not.
+  APTTYPE type{};
+  APTTYPEQUALIFIER qualifier{};
+  if (FAILED(CoGetApartmentType(&type, &qualifier))) {
+    return CO_E_NOTINITIALIZED;
+  }
+  UINT32 length = 0;
+  const PCWSTR name = WindowsGetStringRawBuffer(activatableClassId, &length);
+  void* object = nullptr;
+  const HRESULT result = standin::GetActivationFactory(WideString(name, length), IID_IInspectable, &object);
+  *factory = static_cast<IActivationFactory*>(object);
+  return result;
+}
+
+// The service stays loaded: the module's toasts live in it.
+extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
+
+extern "C" {
+
+void StandinReset(void) {
+  standin::ResetForTest();
+  standin::ClearScreen();
+  InterfaceRef<standin::ToastNotification> released;
+  const std::lock_guard<std::mutex> hold(TheHeld().mutex);
+  released = std::move(TheHeld().toast);
+}
+
+void StandinFailCall(const char* operation, unsigned nth, long hr, int fromThenOn) {
+  standin::FailCall(operation, nth, static_cast<HRESULT>(hr),
+                    fromThenOn != 0 ? standin::FaultMode::FromThenOn : standin::FaultMode::Once);
+}
+
+int StandinDeliverToLatest(int event, long detail) {
+  const InterfaceRef<standin::ToastNotification> toast = standin::LatestShown();
+  if (!toast) {
+    return 0;
+  }
+  OnPlatformThread([&] { toast->Deliver(EventOf(event), static_cast<INT32>(detail)); });
+  return 1;
+}
+
+void StandinDeliverOnShow(int event) {
+  if (event < 0) {
+    standin::SetShowHook(nullptr);
+    return;
+  }
+  standin::SetShowHook([event](standin::ToastNotification& toast) {
+    OnPlatformThread([&] { toast.Deliver(EventOf(event)); });
+  });
+}
+
+int StandinHoldLatest(void) {
+  InterfaceRef<standin::ToastNotification> toast = standin::LatestShown();
+  if (!toast) {
+    return 0;
+  }
+  const std::lock_guard<std::mutex> hold(TheHeld().mutex);
+  TheHeld().toast = std::move(toast);
+  return 1;
+}
+
+int StandinDeliverToHeld(int event, long detail) {
+  InterfaceRef<standin::ToastNotification> toast;
+  {
+    const std::lock_guard<std::mutex> hold(TheHeld().mutex);
+    toast = std::move(TheHeld().toast);
+  }
+  if (!toast) {
+    return 0;
+  }
+  OnPlatformThread([&] { toast->Deliver(EventOf(event), static_cast<INT32>(detail)); });
+  return 1;
+}
+
+unsigned StandinOnScreen(void) { return static_cast<unsigned>(standin::OnScreen().size()); }
+
+size_t StandinScreenLog(char* buffer, size_t capacity) {
+  std::map<const standin::ToastNotification*, unsigned> numbers;
+  std::vector<std::string> lines;
+  for (const standin::ScreenAction& action : standin::ScreenLog()) {
+    const auto number =
+        numbers.emplace(action.toast, static_cast<unsigned>(numbers.size() + 1)).first->second;
+    const bool shown = action.kind == standin::ScreenAction::Shown;
+    std::string line = (shown ? "shown " : "hidden ") + std::to_string(number) + " " + action.appId;
+    if (shown) {
+      line += " " + action.xml;
+    }
+    lines.push_back(std::move(line));
+  }
+  return CopyOut(Lines(lines), buffer, capacity);
+}
+
+size_t StandinCallLog(char* buffer, size_t capacity) {
+  return CopyOut(Lines(standin::CallLog()), buffer, capacity);
+}
+
+size_t StandinUnexpectedCalls(char* buffer, size_t capacity) {
+  return CopyOut(Lines(standin::UnexpectedCalls()), buffer, capacity);
+}
+
+void StandinLive(StandinCounts* counts) {
+  const standin::Outstanding live = standin::Live();
+  counts->objects = live.objects;
+  counts->handlers = live.handlers;
+}
+
+} // extern "C"

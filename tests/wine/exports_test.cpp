@@ -1,0 +1,69 @@
+// The exports as a host reaches them: argument checks and the runtime
+// initialization of the calling thread.
+#include "host.h"
+
+#include "platform/standin/windows_service/service_control.h"
+
+#include <objbase.h>
+#include <roapi.h>
+
+namespace {
+
+using ExportsTest = HostTest;
+
+TEST_F(ExportsTest, InitializeRejectsMissingArgumentsAndKeepsTheEarlierCallback) {
+  Initialize();
+  RecordingHost other;
+  struct Case {
+    const char* label;
+    ToastCallback* callback;
+    const wchar_t* name;
+  } const cases[] = {
+      {"null callback", nullptr, L"Name"},
+      {"null name", &other, nullptr},
+      {"empty name", &other, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Module().InitializeToasts(c.callback, c.name), E_INVALIDARG);
+  }
+  EXPECT_EQ(CallLog(), std::vector<std::string>{});
+}
+
+TEST_F(ExportsTest, InitializeOnAThreadAlreadySingleThreadedReturnsSOk) {
+  ASSERT_EQ(RoInitialize(RO_INIT_SINGLETHREADED), S_OK);
+  EXPECT_EQ(Module().InitializeToasts(&host_, L"Brevanote Wine Test"), S_OK);
+  Module().UnInitializeToasts();
+  RoUninitialize();
+}
+
+TEST_F(ExportsTest, InitializeOnAMultithreadedThreadPassesTheRefusalThrough) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  EXPECT_EQ(Module().InitializeToasts(&host_, L"Brevanote Wine Test"), RPC_E_CHANGED_MODE);
+  CoUninitialize();
+}
+
+TEST_F(ExportsTest, ShowToastWithoutAnIdVariableIsRejectedBeforeAnything) {
+  Initialize();
+  EXPECT_EQ(Module().ShowToast(L"Title", L"Body", nullptr, 0, nullptr), E_INVALIDARG);
+  EXPECT_EQ(CallLog(), std::vector<std::string>{});
+}
+
+TEST_F(ExportsTest, HideToastOfAnUnknownIdMakesNoPlatformCall) {
+  Initialize();
+  Module().HideToast(12345);
+  Module().HideToast(12345);
+  EXPECT_EQ(CallLog(), std::vector<std::string>{});
+}
+
+TEST_F(ExportsTest, ExportsWorkBeforeInitializeAndAfterUnInitialize) {
+  Module().HideToast(1);
+  Module().UnInitializeToasts();
+  const unsigned char metro = Module().IsMetroMode();
+  EXPECT_TRUE(metro == 0 || metro == 1);
+  Initialize();
+  Module().UnInitializeToasts();
+  Module().UnInitializeToasts();
+}
+
+} // namespace
