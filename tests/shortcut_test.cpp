@@ -1,0 +1,333 @@
+// The Start-menu shortcut registration through InitializeToasts and the
+// stand-in: which remembered shortcut is deleted, what is written where,
+// and what each failure leaves behind.
+#include "platform/standin/environment.h"
+#include "platform/standin/native_files.h"
+#include "platform/standin/registry.h"
+#include "shortcut/shortcut_registration.h"
+#include "support/standin_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using standin::FromUtf8;
+using standin::RegistryValue;
+using testing::HasSubstr;
+
+namespace {
+
+const WideString kName = u"Brevanote Test";
+const WideString kProgramsBelowAppData = u"\\Microsoft\\Windows\\Start Menu\\Programs\\";
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007Au);
+constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80070003u);
+
+class ShortcutTest : public StandinTest {
+protected:
+  WideString Programs() const { return FromUtf8(AppDataFolder()) + kProgramsBelowAppData; }
+  WideString Wanted() const { return Programs() + kName + u".lnk"; }
+
+  HRESULT Initialize() { return InitializeToasts(&host_, kName.c_str()); }
+
+  static bool Exists(const WideString& path) { return fs::exists(standin::NativePath(path.c_str())); }
+
+  static void Place(const WideString& path) {
+    const fs::path native = standin::NativePath(path.c_str());
+    fs::create_directories(native.parent_path());
+    std::ofstream(native) << "stale";
+  }
+
+  static std::string Contents(const WideString& path) {
+    std::ifstream in(standin::NativePath(path.c_str()));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static void Remember(const WideString& path) {
+    standin::WriteRegistryValue(kSettingsRootKeyPath + u"\\Brevanote", u"LnkName",
+                                RegistryValue{REG_SZ, standin::StringBytes(path)});
+  }
+
+  // The remembered path as stored, without its terminator; nothing when
+  // there is no value.
+  static std::optional<WideString> Remembered() {
+    const auto value = standin::ReadRegistryValue(kSettingsRootKeyPath + u"\\Brevanote", u"LnkName");
+    if (!value) {
+      return std::nullopt;
+    }
+    EXPECT_EQ(value->type, REG_SZ);
+    WideString text;
+    for (std::size_t at = 0; at + 1 < value->data.size(); at += 2) {
+      text += static_cast<WCHAR>(value->data[at] | (value->data[at + 1] << 8));
+    }
+    EXPECT_FALSE(text.empty() || text.back() != 0) << "stored with its terminator";
+    if (!text.empty()) {
+      text.pop_back();
+    }
+    return text;
+  }
+
+  static std::vector<std::string> CallsAfterRuntimeInitialization() {
+    std::vector<std::string> calls = Calls();
+    if (!calls.empty() && calls.front() == "RoInitialize") {
+      calls.erase(calls.begin());
+    }
+    return calls;
+  }
+};
+
+std::string EntryFor(const std::string& name, const std::string& exec) {
+  return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec +
+         " -gui_starter\nX-AppUserModel-ID=Zalvorink Lab.QRN.Toasts\n";
+}
+
+TEST_F(ShortcutTest, InitializeWritesTheShortcutToTheHostAndRemembersItOnce) {
+  ASSERT_EQ(Initialize(), S_OK);
+  const std::string executable = fs::read_symlink("/proc/self/exe").string();
+  const std::string entry = Contents(Wanted());
+  EXPECT_THAT(entry, HasSubstr("\nName=Brevanote Test\n"));
+  EXPECT_THAT(entry, HasSubstr("\nExec="));
+  EXPECT_THAT(entry, HasSubstr(executable));
+  EXPECT_THAT(entry, HasSubstr(" -gui_starter\n"));
+  EXPECT_THAT(entry, HasSubstr("\nX-AppUserModel-ID=Zalvorink Lab.QRN.Toasts\n"));
+  EXPECT_EQ(Remembered(), Wanted());
+
+  // The same path again: nothing deleted, created or stored.
+  ForgetCalls();
+  ASSERT_EQ(Initialize(), S_OK);
+  EXPECT_EQ(CallsAfterRuntimeInitialization(),
+            (std::vector<std::string>{"GetEnvironmentVariableW", "RegOpenKeyW", "RegGetValueW",
+                                      "RegGetValueW", "RegCloseKey"}));
+}
+
+TEST_F(ShortcutTest, AFullRegistrationSavesBeforeItRemembersAndClearsTheIdentityLast) {
+  standin::SetExecutablePath(u"/opt/Host App/bin/host");
+  ASSERT_EQ(Initialize(), S_OK);
+  EXPECT_EQ(Contents(Wanted()), EntryFor("Brevanote Test", "\"/opt/Host App/bin/host\""));
+  EXPECT_EQ(CallsAfterRuntimeInitialization(),
+            (std::vector<std::string>{"GetEnvironmentVariableW",
+                                      "RegOpenKeyW",
+                                      "RegGetValueW",
+                                      "RegCloseKey",             // nothing remembered
+                                      "GetEnvironmentVariableW", // nothing to delete
+                                      "GetCurrentProcess",
+                                      "K32GetModuleFileNameExW",
+                                      "CoCreateInstance",
+                                      "SetPath",
+                                      "SetArguments",
+                                      "QueryInterface",
+                                      "InitPropVariantFromString",
+                                      "SetValue",
+                                      "Commit",
+                                      "QueryInterface",
+                                      "Save",
+                                      "RegOpenKeyW",
+                                      "RegCreateKeyExW",
+                                      "RegSetValueExW",
+                                      "RegCloseKey",
+                                      "RegCloseKey",
+                                      "PropVariantClear"}));
+}
+
+TEST_F(ShortcutTest, TheRememberedPathDecidesWhatIsDeleted) {
+  using PathOf = WideString (*)(const WideString& programs, const WideString& caseFolder);
+  struct Case {
+    const char* label;
+    PathOf remembered;
+    bool placed;  // a file is at the remembered path
+    bool deletes; // DeleteFileW is called on it
+    bool writes;  // a shortcut is saved at the wanted path
+  } const cases[] = {
+      {"nothing remembered", [](const WideString&, const WideString&) { return WideString(); }, false, false,
+       true},
+      {"the same path, its file deleted meanwhile",
+       [](const WideString& programs, const WideString&) { return programs + kName + u".lnk"; }, false, false,
+       false},
+      {"another name", [](const WideString& programs, const WideString&) { return programs + u"Old.lnk"; },
+       true, true, true},
+      {"the name in other letter case",
+       [](const WideString& programs, const WideString&) { return programs + u"brevanote test.lnk"; }, true,
+       true, true},
+      {"the stale file already gone",
+       [](const WideString& programs, const WideString&) { return programs + u"Gone.lnk"; }, false, true,
+       true},
+      {"a sub folder of the Programs folder",
+       [](const WideString& programs, const WideString&) { return programs + u"Tools\\Old.lnk"; }, true, true,
+       true},
+      {"another extension",
+       [](const WideString& programs, const WideString&) { return programs + u"Old.url"; }, true, true, true},
+      {"dots inside a name",
+       [](const WideString& programs, const WideString&) { return programs + u"..Old...lnk"; }, true, true,
+       true},
+      {"another APPDATA",
+       [](const WideString&, const WideString& folder) {
+         return folder + u"/Other" + kProgramsBelowAppData + kName + u".lnk";
+       },
+       true, false, true},
+      {"APPDATA in other letter case",
+       [](const WideString&, const WideString& folder) {
+         return folder + u"/APPDATA/ROAMING" + kProgramsBelowAppData + kName + u".lnk";
+       },
+       true, false, true},
+      {"outside any Programs folder",
+       [](const WideString&, const WideString& folder) { return folder + u"/Elsewhere/Host.lnk"; }, true,
+       false, true},
+      {"climbing out with '..'",
+       [](const WideString& programs, const WideString&) { return programs + u"..\\..\\Outside.lnk"; }, true,
+       false, true},
+      {"climbing out with '..' and slashes",
+       [](const WideString& programs, const WideString&) { return programs + u"Tools/../../Victim.lnk"; },
+       true, false, true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string caseFolder = TestFolder() + "/case-" + std::to_string(index++);
+    const std::string appData = caseFolder + "/AppData/Roaming";
+    standin::CreateProgramsFolder(appData);
+    standin::SetEnvironmentValue(u"APPDATA", FromUtf8(appData));
+    const WideString programs = FromUtf8(appData) + kProgramsBelowAppData;
+    const WideString wanted = programs + kName + u".lnk";
+    const WideString remembered = c.remembered(programs, FromUtf8(caseFolder));
+    Remember(remembered);
+    if (c.placed) {
+      Place(remembered);
+    }
+    ForgetCalls();
+
+    EXPECT_EQ(Initialize(), S_OK);
+    EXPECT_EQ(CountOf("DeleteFileW"), c.deletes ? 1u : 0u);
+    EXPECT_EQ(Exists(remembered), c.placed && !c.deletes);
+    EXPECT_EQ(CountOf("Save"), c.writes ? 1u : 0u);
+    EXPECT_EQ(Exists(wanted), c.writes);
+    EXPECT_EQ(Remembered(), wanted);
+    UnInitializeToasts();
+  }
+}
+
+TEST_F(ShortcutTest, AShortcutAlreadyAtTheWantedPathIsReplaced) {
+  Place(Wanted());
+  ASSERT_EQ(Initialize(), S_OK);
+  EXPECT_EQ(Contents(Wanted()).rfind("[Desktop Entry]\n", 0), 0u);
+}
+
+TEST_F(ShortcutTest, WithoutTheRootKeyTheShortcutIsWrittenAtEveryInitialization) {
+  standin::DeleteRegistryKey(kSettingsRootKeyPath);
+  ASSERT_EQ(Initialize(), S_OK);
+  ASSERT_EQ(Initialize(), S_OK);
+  EXPECT_EQ(CountOf("Save"), 2u);
+  EXPECT_TRUE(Exists(Wanted()));
+  EXPECT_FALSE(standin::RegistryKeyExists(kSettingsRootKeyPath));
+  UnInitializeToasts();
+}
+
+TEST_F(ShortcutTest, AnUnusableAppDataFailsBeforeAnythingIsReadDeletedOrWritten) {
+  const WideString stale = Programs() + u"Old.lnk";
+  Remember(stale);
+  Place(stale);
+  struct Case {
+    const char* label;
+    std::optional<WideString> appData; // nothing: absent
+    HRESULT expected;
+  } const cases[] = {
+      {"absent", std::nullopt, E_INVALIDARG},
+      {"empty", WideString(), E_INVALIDARG},
+      {"260 characters, more than the buffer holds", WideString(260, u'a'), kInsufficientBuffer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.appData) {
+      standin::SetEnvironmentValue(u"APPDATA", *c.appData);
+    } else {
+      standin::RemoveEnvironmentValue(u"APPDATA");
+    }
+    ForgetCalls();
+    EXPECT_EQ(Initialize(), c.expected);
+    EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{"GetEnvironmentVariableW"});
+    EXPECT_TRUE(Exists(stale));
+    EXPECT_EQ(Remembered(), stale);
+  }
+}
+
+TEST_F(ShortcutTest, PathsOfTheLongestLengthThatFitsAreUsed) {
+  // An "APPDATA" of 259 characters, a real folder of short segments.
+  std::string appData = TestFolder() + "/long";
+  while (appData.size() < 259) {
+    appData += "/" + std::string(std::min<std::size_t>(40, 259 - appData.size() - 1), 'd');
+  }
+  ASSERT_EQ(appData.size(), 259u);
+  standin::CreateProgramsFolder(appData);
+  standin::SetEnvironmentValue(u"APPDATA", FromUtf8(appData));
+  const std::string executable = "/" + std::string(258, 'e');
+  standin::SetExecutablePath(FromUtf8(executable));
+
+  ASSERT_EQ(Initialize(), S_OK);
+  const WideString wanted = FromUtf8(appData) + kProgramsBelowAppData + kName + u".lnk";
+  EXPECT_EQ(Contents(wanted), EntryFor("Brevanote Test", executable));
+  EXPECT_EQ(Remembered(), wanted);
+}
+
+TEST_F(ShortcutTest, EveryFailingStepIsReturnedAfterTheStaleShortcutIsGoneAndLeavesNothingBehind) {
+  const WideString stale = Programs() + u"Old.lnk";
+  struct Case {
+    const char* label;
+    std::function<void(const std::string& appData)> arrange;
+    HRESULT expected;
+  } const cases[] = {
+      {"executable path not obtained",
+       [](const std::string&) { standin::FailCall("K32GetModuleFileNameExW", 1, kRefused); }, E_FAIL},
+      {"executable path of 260 characters, cut short",
+       [](const std::string&) { standin::SetExecutablePath(u"/" + WideString(259, u'e')); },
+       kInsufficientBuffer},
+      {"CoCreateInstance", [](const std::string&) { standin::FailCall("CoCreateInstance", 1, kRefused); },
+       kRefused},
+      {"SetPath", [](const std::string&) { standin::FailCall("SetPath", 1, kRefused); }, kRefused},
+      {"SetArguments", [](const std::string&) { standin::FailCall("SetArguments", 1, kRefused); }, kRefused},
+      {"query for the property store",
+       [](const std::string&) { standin::FailCall("QueryInterface", 1, E_NOINTERFACE); }, E_NOINTERFACE},
+      {"InitPropVariantFromString",
+       [](const std::string&) { standin::FailCall("InitPropVariantFromString", 1, E_OUTOFMEMORY); },
+       E_OUTOFMEMORY},
+      {"SetValue", [](const std::string&) { standin::FailCall("SetValue", 1, kRefused); }, kRefused},
+      {"Commit", [](const std::string&) { standin::FailCall("Commit", 1, kRefused); }, kRefused},
+      {"query for the persist file",
+       [](const std::string&) { standin::FailCall("QueryInterface", 2, E_NOINTERFACE); }, E_NOINTERFACE},
+      {"Save refused", [](const std::string&) { standin::FailCall("Save", 1, kRefused); }, kRefused},
+      {"Save into a Programs folder that is gone",
+       [](const std::string& appData) { fs::remove_all(appData + "/Microsoft/Windows/Start Menu/Programs"); },
+       kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    standin::CreateProgramsFolder(AppDataFolder());
+    standin::SetExecutablePath(std::nullopt);
+    Remember(stale);
+    Place(stale);
+    ForgetCalls();
+    c.arrange(AppDataFolder());
+
+    EXPECT_EQ(Initialize(), c.expected);
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_FALSE(Exists(Wanted()));
+    EXPECT_EQ(Remembered(), stale);
+    EXPECT_EQ(CountOf("PropVariantClear"), CountOf("InitPropVariantFromString"));
+    EXPECT_EQ(standin::Live(), standin::Outstanding{}) << standin::Describe(standin::Live());
+    UnInitializeToasts();
+  }
+}
+
+TEST_F(ShortcutTest, DeleteStaleShortcutWithoutAppDataDeletesNothingAndDoesNotRaise) {
+  const WideString stale = Programs() + u"Old.lnk";
+  Place(stale);
+  standin::RemoveEnvironmentValue(u"APPDATA");
+  EXPECT_NO_THROW(DeleteStaleShortcut(stale));
+  EXPECT_TRUE(Exists(stale));
+  EXPECT_EQ(CountOf("DeleteFileW"), 0u);
+}
+
+} // namespace
