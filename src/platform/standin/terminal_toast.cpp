@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -18,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 // How long a toast stays up on a desktop before it times out.
 constexpr std::chrono::milliseconds kDisplayTime{7000};
-// At exit, how long a dismissal already on its way is waited for.
+// At exit, how long the timers are given to end.
 constexpr std::chrono::milliseconds kExitGrace{2000};
 
 // BREVANOTE_STANDIN_DISPLAY_MS shortens the display time for scripted runs.
@@ -35,16 +37,22 @@ std::chrono::milliseconds DisplayTime() {
 }
 
 struct Showing {
-  const ToastNotification* toast = nullptr; // identity only
-  bool gone = false;
+  const ToastNotification* toast = nullptr; // identity
+  InterfaceRef<ToastNotification> held;     // until its timer takes it
+  bool gone = false;                        // hidden, or took an event
+  bool finished = false;                    // its timer has let go of everything
+};
+
+struct Timer {
+  std::shared_ptr<Showing> showing;
+  std::thread thread;
 };
 
 struct Presenter {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<std::shared_ptr<Showing>> showing;
+  std::vector<Timer> timers;
   bool ending = false;
-  int delivering = 0;
   bool exitHookInstalled = false;
 };
 
@@ -54,44 +62,71 @@ Presenter& ThePresenter() {
   return *presenter;
 }
 
-void Forget(Presenter& presenter, const Showing* entry) {
-  presenter.showing.erase(
-      std::remove_if(presenter.showing.begin(), presenter.showing.end(),
-                     [entry](const std::shared_ptr<Showing>& s) { return s.get() == entry; }),
-      presenter.showing.end());
+// The threads of finished timers, taken out of the list to be joined
+// without the mutex.
+std::vector<std::thread> TakeFinished(Presenter& presenter) {
+  std::vector<std::thread> finished;
+  auto& timers = presenter.timers;
+  for (Timer& timer : timers) {
+    if (timer.showing->finished) {
+      finished.push_back(std::move(timer.thread));
+    }
+  }
+  timers.erase(
+      std::remove_if(timers.begin(), timers.end(), [](const Timer& t) { return t.showing->finished; }),
+      timers.end());
+  return finished;
 }
 
-// Runs at exit before the module's own teardown, which was registered at
-// load: from now on no dismissal starts, and one already delivering is
-// waited for, with a bound, since it waits for the module's lock and the
-// exiting thread might hold that.
+void JoinAll(std::vector<std::thread>& threads) {
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+}
+
+// Runs at exit, before the module's own teardown (registered at load, so it
+// runs later): no dismissal starts any more, and the timers are joined so
+// that none is still running while the process ends. A timer that is
+// delivering waits for the module's lock, which the exiting thread might
+// hold, so the wait is bounded and such a timer is left detached.
 void EndPresentation() {
   Presenter& presenter = ThePresenter();
-  std::unique_lock<std::mutex> hold(presenter.mutex);
-  presenter.ending = true;
-  presenter.changed.notify_all();
-  presenter.changed.wait_for(hold, kExitGrace, [&presenter] { return presenter.delivering == 0; });
-}
-
-void DismissWhenDue(const std::shared_ptr<Showing>& entry, const InterfaceRef<ToastNotification>& toast,
-                    Clock::time_point due) {
-  Presenter& presenter = ThePresenter();
+  std::vector<std::thread> finished;
   {
     std::unique_lock<std::mutex> hold(presenter.mutex);
-    const bool goneFirst =
-        presenter.changed.wait_until(hold, due, [&] { return entry->gone || presenter.ending; });
-    Forget(presenter, entry.get());
-    if (goneFirst) {
-      return;
+    presenter.ending = true;
+    presenter.changed.notify_all();
+    presenter.changed.wait_for(hold, kExitGrace, [&presenter] {
+      return std::all_of(presenter.timers.begin(), presenter.timers.end(),
+                         [](const Timer& t) { return t.showing->finished; });
+    });
+    finished = TakeFinished(presenter);
+    for (Timer& timer : presenter.timers) {
+      timer.thread.detach();
     }
-    ++presenter.delivering;
+    presenter.timers.clear();
+  }
+  JoinAll(finished);
+}
+
+void DismissWhenDue(const std::shared_ptr<Showing>& showing, Clock::time_point due) {
+  Presenter& presenter = ThePresenter();
+  InterfaceRef<ToastNotification> toast;
+  bool dueNow = false;
+  {
+    std::unique_lock<std::mutex> hold(presenter.mutex);
+    toast = std::move(showing->held);
+    dueNow = !presenter.changed.wait_until(hold, due, [&] { return showing->gone || presenter.ending; });
   }
   // Without the presenter's mutex: delivery takes the module's lock, and the
   // module holds that lock while it hides toasts.
-  toast->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+  if (dueNow) {
+    toast->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+  }
+  toast.Reset();
   {
     const std::lock_guard<std::mutex> hold(presenter.mutex);
-    --presenter.delivering;
+    showing->finished = true;
   }
   presenter.changed.notify_all();
 }
@@ -139,24 +174,25 @@ void PresentOnTerminal(ToastNotification& toast, const std::string& appId) {
     std::fflush(stderr);
 
     Presenter& presenter = ThePresenter();
-    auto entry = std::make_shared<Showing>();
-    entry->toast = &toast;
+    auto showing = std::make_shared<Showing>();
+    showing->toast = &toast;
+    showing->held = InterfaceRef<ToastNotification>(&toast);
+    const Clock::time_point due = Clock::now() + DisplayTime();
+    std::vector<std::thread> finished;
     {
       const std::lock_guard<std::mutex> hold(presenter.mutex);
-      if (presenter.ending) {
-        return;
+      finished = TakeFinished(presenter);
+      if (!presenter.ending) {
+        if (!presenter.exitHookInstalled) {
+          presenter.exitHookInstalled = std::atexit(EndPresentation) == 0;
+        }
+        presenter.timers.push_back(
+            Timer{showing, StartPlatformThread([showing, due] { DismissWhenDue(showing, due); })});
       }
-      if (!presenter.exitHookInstalled) {
-        presenter.exitHookInstalled = std::atexit(EndPresentation) == 0;
-      }
-      presenter.showing.push_back(entry);
     }
-    const Clock::time_point due = Clock::now() + DisplayTime();
-    const InterfaceRef<ToastNotification> held(&toast);
-    // Detached: a toast still up never keeps the process from ending.
-    StartPlatformThread([entry, held, due] { DismissWhenDue(entry, held, due); }).detach();
+    JoinAll(finished);
   } catch (const std::exception&) {
-    // Without a thread the toast simply stays until it is hidden.
+    // Without a timer the toast simply stays until it is hidden.
   }
 }
 
@@ -164,9 +200,9 @@ void LeftTerminal(const ToastNotification* toast) {
   Presenter& presenter = ThePresenter();
   {
     const std::lock_guard<std::mutex> hold(presenter.mutex);
-    for (const std::shared_ptr<Showing>& entry : presenter.showing) {
-      if (entry->toast == toast) {
-        entry->gone = true;
+    for (const Timer& timer : presenter.timers) {
+      if (timer.showing->toast == toast) {
+        timer.showing->gone = true;
       }
     }
   }

@@ -55,7 +55,7 @@ struct Screen {
 };
 
 Screen& TheScreen() {
-  static Screen* screen = new Screen; // outlives the module's teardown at exit
+  static auto* screen = new Screen; // outlives the module's teardown at exit
   return *screen;
 }
 

@@ -20,6 +20,10 @@ enum class ToastEvent { Activated, Dismissed, Failed };
 class ToastNotification final : public InspectableObject<winrt_toast::IToastNotification> {
 public:
   explicit ToastNotification(winrt_dom::IXmlDocument* content) noexcept;
+  ToastNotification(const ToastNotification&) = delete;
+  ToastNotification& operator=(const ToastNotification&) = delete;
+  ToastNotification(ToastNotification&&) = delete;
+  ToastNotification& operator=(ToastNotification&&) = delete;
 
   HRESULT STDMETHODCALLTYPE get_Content(winrt_dom::IXmlDocument** value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_ExpirationTime(IInspectable* value) noexcept override;

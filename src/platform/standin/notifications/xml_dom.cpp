@@ -422,16 +422,22 @@ private:
 };
 
 // Building the templates.
+template <class Node> Child NewNode(DomNode::Kind kind, const XmlDocument& document, const WCHAR* text) {
+  // The Child takes over the creation reference; the analyzer cannot follow
+  // a reference count into it.
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+  return Own(MakeObject<Node>(kind, document.Identity(), WideString(text)));
+}
+
 Child NewElement(const XmlDocument& document, const WCHAR* name) {
-  return Own(MakeObject<ElementNode>(DomNode::Kind::Element, document.Identity(), WideString(name)));
+  return NewNode<ElementNode>(DomNode::Kind::Element, document, name);
 }
 
 void AddAttribute(const XmlDocument& document, const Child& element, const WCHAR* name, const WCHAR* value) {
-  Child attribute =
-      Own(MakeObject<ElementNode>(DomNode::Kind::Attribute, document.Identity(), WideString(name)));
+  Child attribute = NewNode<ElementNode>(DomNode::Kind::Attribute, document, name);
   // An attribute's value is its text children; an empty one has none.
   if (value[0] != 0) {
-    Child text = Own(MakeObject<TextNode>(DomNode::Kind::Text, document.Identity(), WideString(value)));
+    Child text = NewNode<TextNode>(DomNode::Kind::Text, document, value);
     text.part->attached_ = true;
     attribute.part->children_.push_back(std::move(text));
   }
