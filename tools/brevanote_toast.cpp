@@ -1,0 +1,464 @@
+// brevanote-toast: shows one toast through the Brevanote module that sits
+// next to this program, prints each of its events as it arrives, and tells
+// by its exit status what became of the toast. The module is loaded at run
+// time, so its real export table is what gets called.
+#include "brevanote.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Text = std::basic_string<BrevanoteChar>;
+
+enum ExitStatus : int {
+  kShownAndHidden = 0,
+  kUsage = 2,
+  kNoModule = 3,
+  kInitializeFailed = 4,
+  kShowFailed = 5,
+  kActivated = 10,
+  kDismissed = 11,
+  kFailed = 12,
+};
+
+constexpr double kDefaultWaitSeconds = 10;
+constexpr double kLongestWaitSeconds = 1e7;
+
+const char kHelp[] = R"(Usage: brevanote-toast [options]
+
+Shows one toast through the Brevanote module next to this program, prints
+each event of it on stdout as it arrives ("activated ID", "dismissed ID",
+"failed ID"), then hides the toast and uninitializes when the wait ends or
+the toast is gone.
+
+Options:
+  --title TEXT      the toast's first line (default "Brevanote")
+  --body TEXT       its second line (default empty)
+  --image PATH      an image shown with the toast; passed unchanged, the
+                    module makes "file:///PATH" of it (at most 251 characters)
+  --shortcut NAME   the Start-menu shortcut that declares the toasts'
+                    identity (default "Brevanote Toast")
+  --wait SECONDS    how long to wait for the toast's fate (default 10;
+                    fractions allowed, 0 hides it at once)
+  --help            this text
+
+Exit status:
+  0   the toast was shown and still up when the wait ended; it was hidden
+  10  the toast was activated
+  11  the toast was dismissed (by the user, or it timed out)
+  12  the platform reported that the toast failed
+  2   bad arguments
+  3   the module could not be loaded
+  4   InitializeToasts failed
+  5   ShowToast failed
+
+On Linux the module runs on its stand-in platform, which shows the toast on
+the terminal (stderr) and dismisses it after about 7 seconds, the usual
+display time of a toast (BREVANOTE_STANDIN_DISPLAY_MS changes that time).
+)";
+
+// UTF-16 to UTF-8, for messages; an unpaired surrogate becomes U+FFFD.
+std::string Utf8(const Text& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t code = static_cast<std::uint16_t>(text[i]);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
+      const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+#if !defined(_WIN32)
+// UTF-8 to UTF-16; false for anything that is not well-formed UTF-8
+// (overlong forms, surrogates and values above U+10FFFF included).
+bool Utf16(const char* utf8, Text& out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+  out.clear();
+  while (*bytes != 0) {
+    const unsigned lead = *bytes++;
+    std::uint32_t code = 0;
+    int following = 0;
+    std::uint32_t least = 0;
+    if (lead < 0x80) {
+      code = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      code = lead & 0x1F;
+      following = 1;
+      least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      code = lead & 0x0F;
+      following = 2;
+      least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      code = lead & 0x07;
+      following = 3;
+      least = 0x10000;
+    } else {
+      return false;
+    }
+    for (int i = 0; i < following; ++i) {
+      const unsigned next = *bytes;
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      ++bytes;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out += static_cast<BrevanoteChar>(0xD800 + (code >> 10));
+      out += static_cast<BrevanoteChar>(0xDC00 + (code & 0x3FF));
+    } else {
+      out += static_cast<BrevanoteChar>(code);
+    }
+  }
+  return true;
+}
+#endif
+
+Text Literal(const char* ascii) {
+  Text text;
+  for (; *ascii != 0; ++ascii) {
+    text += static_cast<BrevanoteChar>(*ascii);
+  }
+  return text;
+}
+
+std::string Hex(BrevanoteHRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+  return text;
+}
+
+// What a host can tell its user about the codes the module returns most.
+const char* Meaning(BrevanoteHRESULT hr) {
+  switch (static_cast<std::uint32_t>(hr)) {
+  case 0x80070057u:
+    return "an argument was refused";
+  case 0x8007007Au:
+    return "the image path is too long (at most 251 characters)";
+  case 0x80040154u:
+    return "the notification platform is not available on this system";
+  case 0x800401F0u:
+    return "the Windows Runtime is not initialized on this thread";
+  case 0x80010106u:
+    return "this thread's runtime is already initialized in another mode";
+  case 0x8007000Eu:
+    return "out of memory";
+  case 0x80004001u:
+    return "not implemented";
+  case 0x80070005u:
+    return "access denied";
+  default:
+    return "the platform refused";
+  }
+}
+
+void Fail(const std::string& message) { std::fprintf(stderr, "brevanote-toast: %s\n", message.c_str()); }
+
+void FailCall(const char* function, BrevanoteHRESULT hr) {
+  Fail(std::string(function) + " failed with " + Hex(hr) + ": " + Meaning(hr));
+}
+
+struct Options {
+  Text title = Literal("Brevanote");
+  Text body;
+  Text image;
+  Text shortcut = Literal("Brevanote Toast");
+  double waitSeconds = kDefaultWaitSeconds;
+  bool help = false;
+};
+
+bool ParseSeconds(const Text& text, double& seconds) {
+  std::string ascii;
+  for (const BrevanoteChar unit : text) {
+    if (unit == 0 || unit > 0x7F) {
+      return false;
+    }
+    ascii += static_cast<char>(unit);
+  }
+  if (ascii.empty()) {
+    return false;
+  }
+  char* end = nullptr;
+  seconds = std::strtod(ascii.c_str(), &end);
+  return *end == 0 && std::isfinite(seconds) && seconds >= 0 && seconds <= kLongestWaitSeconds;
+}
+
+// False, after a message, for arguments that make no sense.
+bool Parse(const std::vector<Text>& arguments, Options& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string name = Utf8(arguments[i]);
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      continue;
+    }
+    Text* target = nullptr;
+    if (name == "--title") {
+      target = &options.title;
+    } else if (name == "--body") {
+      target = &options.body;
+    } else if (name == "--image") {
+      target = &options.image;
+    } else if (name == "--shortcut") {
+      target = &options.shortcut;
+    } else if (name != "--wait") {
+      Fail("unknown argument '" + name + "' (try --help)");
+      return false;
+    }
+    if (i + 1 == arguments.size()) {
+      Fail(name + " needs a value (try --help)");
+      return false;
+    }
+    const Text& value = arguments[++i];
+    if (target != nullptr) {
+      *target = value;
+    } else if (!ParseSeconds(value, options.waitSeconds)) {
+      Fail("--wait needs a number of seconds from 0 to 10000000, not '" + Utf8(value) + "'");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The module's exports, as loaded from the library next to the program.
+struct Module {
+  decltype(&InitializeToasts) initializeToasts = nullptr;
+  decltype(&UnInitializeToasts) unInitializeToasts = nullptr;
+  decltype(&ShowToast) showToast = nullptr;
+  decltype(&HideToast) hideToast = nullptr;
+};
+
+#if defined(_WIN32)
+template <class Function> bool Resolve(HMODULE library, const char* name, Function& function) {
+  // Through void(*)(): the one cast between function types that is exempt
+  // from the type check.
+  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+  if (function == nullptr) {
+    Fail(std::string("Brevanote.dll does not export ") + name);
+  }
+  return function != nullptr;
+}
+
+bool Load(Module& module) {
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) {
+    Fail("cannot find where this program is");
+    return false;
+  }
+  path.resize(length);
+  path.resize(path.find_last_of(L"\\/") + 1);
+  path += L"Brevanote.dll";
+  HMODULE library = LoadLibraryW(path.c_str());
+  if (library == nullptr) {
+    const BrevanoteHRESULT hr = static_cast<BrevanoteHRESULT>(HRESULT_FROM_WIN32(GetLastError()));
+    Fail("cannot load " + Utf8(Text(path.begin(), path.end())) + ": " + Hex(hr));
+    return false;
+  }
+  return Resolve(library, "InitializeToasts", module.initializeToasts) &&
+         Resolve(library, "UnInitializeToasts", module.unInitializeToasts) &&
+         Resolve(library, "ShowToast", module.showToast) && Resolve(library, "HideToast", module.hideToast);
+}
+#else
+template <class Function> bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  if (function == nullptr) {
+    Fail(std::string("libBrevanote.so does not export ") + name);
+  }
+  return function != nullptr;
+}
+
+bool Load(Module& module) {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", &path[0], path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+    Fail("cannot find where this program is");
+    return false;
+  }
+  path.resize(static_cast<std::size_t>(length));
+  path.resize(path.find_last_of('/') + 1);
+  path += "libBrevanote.so";
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    Fail("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason"));
+    return false;
+  }
+  return Resolve(library, "InitializeToasts", module.initializeToasts) &&
+         Resolve(library, "UnInitializeToasts", module.unInitializeToasts) &&
+         Resolve(library, "ShowToast", module.showToast) && Resolve(library, "HideToast", module.hideToast);
+}
+#endif
+
+// The host callback: prints every event and remembers it, so that the main
+// thread learns the toast's fate. Events arrive on the platform's threads,
+// possibly before ShowToast has returned the id.
+class Reporter final : public ToastCallback {
+public:
+  void OnToastEvent(ToastId id, int32_t kind) override {
+    const char* names[] = {"activated", "dismissed", "failed"};
+    if (kind >= 0 && kind <= 2) {
+      std::printf("%s %lu\n", names[kind], static_cast<unsigned long>(id));
+    } else {
+      std::printf("event %ld %lu\n", static_cast<long>(kind), static_cast<unsigned long>(id));
+    }
+    std::fflush(stdout);
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      events_.emplace_back(id, kind);
+    }
+    arrived_.notify_all();
+  }
+
+  // The kind of the first event for id within the wait, or -1.
+  int32_t WaitForFate(ToastId id, double seconds) {
+    const auto due =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
+    int32_t fate = -1;
+    std::unique_lock<std::mutex> hold(mutex_);
+    arrived_.wait_until(hold, due, [&] {
+      for (const auto& event : events_) {
+        if (event.first == id) {
+          fate = event.second;
+          return true;
+        }
+      }
+      return false;
+    });
+    return fate;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::pair<ToastId, int32_t>> events_;
+};
+
+int Run(const std::vector<Text>& arguments) {
+  Options options;
+  if (!Parse(arguments, options)) {
+    return kUsage;
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.shortcut.empty()) {
+    Fail("--shortcut needs a name that is not empty");
+    return kUsage;
+  }
+
+  Module module;
+  if (!Load(module)) {
+    return kNoModule;
+  }
+
+  // Static: the module keeps a pointer to it until UnInitializeToasts, and
+  // an event may still be on its way while the process ends.
+  static Reporter reporter;
+  const BrevanoteHRESULT initialized = module.initializeToasts(&reporter, options.shortcut.c_str());
+  if (initialized < 0) {
+    FailCall("InitializeToasts", initialized);
+    return kInitializeFailed;
+  }
+
+  ToastId id = 0;
+  const BrevanoteHRESULT shown =
+      module.showToast(options.title.c_str(), options.body.c_str(),
+                       options.image.empty() ? nullptr : options.image.c_str(), 0, &id);
+  if (shown < 0) {
+    FailCall("ShowToast", shown);
+    module.unInitializeToasts();
+    return kShowFailed;
+  }
+  std::printf("shown %lu\n", static_cast<unsigned long>(id));
+  std::fflush(stdout);
+
+  const int32_t fate = reporter.WaitForFate(id, options.waitSeconds);
+  // A toast that is gone is no longer recorded: hiding it does nothing.
+  module.hideToast(id);
+  module.unInitializeToasts();
+  switch (fate) {
+  case ToastEventActivated:
+    return kActivated;
+  case ToastEventDismissed:
+    return kDismissed;
+  case ToastEventFailed:
+    return kFailed;
+  default:
+    return kShownAndHidden;
+  }
+}
+
+} // namespace
+
+#if defined(_WIN32)
+// Built with -municode: the arguments arrive as UTF-16.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<Text> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(argv[i]);
+  }
+  return Run(arguments);
+}
+#else
+int main(int argc, char** argv) {
+  std::vector<Text> arguments;
+  for (int i = 1; i < argc; ++i) {
+    Text argument;
+    if (!Utf16(argv[i], argument)) {
+      Fail("argument " + std::to_string(i) + " is not valid UTF-8");
+      return kUsage;
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return Run(arguments);
+}
+#endif
