@@ -1,0 +1,371 @@
+// Every platform call of every export made to fail, once and from then on:
+// the result each export owes for that failure, the id variable untouched,
+// no partial state, and nothing outstanding afterwards.
+#include "manager/toast_manager.h"
+#include "platform/standin/apartment.h"
+#include "platform/standin/app_visibility.h"
+#include "platform/standin/environment.h"
+#include "platform/standin/native_files.h"
+#include "platform/standin/registry.h"
+#include "support/fault_sweep.h"
+#include "support/standin_fixture.h"
+#include "toast/toast_id_counter.h"
+
+#include <filesystem>
+#include <set>
+
+using fault_sweep::Step;
+using fault_sweep::SweepRun;
+using standin::ScreenAction;
+using standin::ToastEvent;
+using standin::ToastNotification;
+
+namespace {
+
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+constexpr ToastId kUntouched = 0xDEADBEEFu;
+const WideString kLnkNameKey = kSettingsRootKeyPath + u"\\Brevanote";
+
+// What the settings store does with a failure: nothing the caller sees.
+bool IsRegistryCall(const std::string& operation) { return operation.rfind("Reg", 0) == 0; }
+
+class FaultSweepTest : public StandinTest {
+protected:
+  // A clean stand-in and a fresh profile folder for every run, so that one
+  // run's shortcut and registry never meet the next run's.
+  void FreshRun() {
+    standin::ResetForTest();
+    standin::ClearScreen();
+    standin::EndThreadRuntime();
+    standin::ResetVisibility();
+    ++runNumber_;
+    runFolder_ = TestFolder() + "/run-" + std::to_string(runNumber_);
+    standin::SetRegistryFolder(runFolder_ + "/registry");
+    standin::CreateRegistryKey(kSettingsRootKeyPath);
+    const std::string roaming = runFolder_ + "/AppData/Roaming";
+    programsFolder_ = standin::CreateProgramsFolder(roaming);
+    standin::SetEnvironmentValue(u"APPDATA", standin::FromUtf8(roaming));
+    roamingWide_ = standin::FromUtf8(roaming);
+  }
+
+  // The module forgets everything; the platform lets go of the toasts on
+  // screen and with them of the module's handlers.
+  static void TearDownRun() {
+    UnInitializeToasts();
+    standin::ClearScreen();
+    standin::EndThreadRuntime();
+  }
+
+  WideString ShortcutPath(const WideString& name) const {
+    return roamingWide_ + u"\\Microsoft\\Windows\\Start Menu\\Programs\\" + name + u".lnk";
+  }
+  std::string NativeShortcut(const std::string& name) const { return programsFolder_ + "/" + name + ".lnk"; }
+
+  static WideString StoredLnkName() {
+    const auto value = standin::ReadRegistryValue(kLnkNameKey, u"LnkName");
+    if (!value || value->type != REG_SZ || value->data.size() < 2) {
+      return {};
+    }
+    return WideString(reinterpret_cast<const WCHAR*>(value->data.data()), value->data.size() / 2 - 1);
+  }
+
+  // Every file below the run's folder outside the registry, relative to it.
+  std::set<std::string> FilesOutsideRegistry() const {
+    std::set<std::string> files;
+    const std::filesystem::path root(runFolder_);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string relative = entry.path().lexically_relative(root).string();
+      if (entry.is_regular_file() && relative.rfind("registry", 0) != 0) {
+        files.insert(relative);
+      }
+    }
+    return files;
+  }
+
+  static void ExpectEventReaches(RecordingCallback& expected, RecordingCallback& other, ToastId id) {
+    const std::size_t before = expected.Events().size();
+    const std::size_t otherBefore = other.Events().size();
+    TheToastManager().DispatchToastEvent(id, ToastEventFailed);
+    EXPECT_EQ(expected.Events().size(), before + 1);
+    EXPECT_EQ(other.Events().size(), otherBefore);
+  }
+
+  static bool HideMakesPlatformCalls(ToastId id) {
+    standin::ResetForTest();
+    HideToast(id);
+    return standin::CallCount() > 0;
+  }
+
+  static std::size_t HiddenOnScreen() {
+    std::size_t hidden = 0;
+    for (const ScreenAction& action : standin::ScreenLog()) {
+      hidden += action.kind == ScreenAction::Hidden ? 1 : 0;
+    }
+    return hidden;
+  }
+
+  void SweepAndPrint(const Step& step) {
+    const fault_sweep::Summary summary = fault_sweep::Sweep(step, kRefused);
+    fault_sweep::Print(step.name, summary);
+    EXPECT_GT(summary.sites, 0u);
+  }
+
+  RecordingCallback earlier_;
+  std::string programsFolder_;
+
+private:
+  int runNumber_ = 0;
+  std::string runFolder_;
+  WideString roamingWide_;
+};
+
+// What InitializeToasts owes when some of its calls failed: the first failure
+// that is not swallowed on the way decides.
+HRESULT InitializeResult(const SweepRun& run) {
+  bool environmentRead = false;
+  for (std::size_t index = 0; index < run.calls.size(); ++index) {
+    const std::string& call = run.calls[index];
+    const bool firstEnvironmentRead = call == "GetEnvironmentVariableW" && !environmentRead;
+    environmentRead = environmentRead || call == "GetEnvironmentVariableW";
+    if (!run.failed[index]) {
+      continue;
+    }
+    if (firstEnvironmentRead) {
+      return E_INVALIDARG; // no Programs folder: nothing read, deleted or written
+    }
+    if (call == "K32GetModuleFileNameExW") {
+      return E_FAIL;
+    }
+    // Quiet by design: the store, the stale deletion (with its own folder
+    // lookup), and the calls whose results are not looked at.
+    if (IsRegistryCall(call) || call == "GetEnvironmentVariableW" || call == "DeleteFileW" ||
+        call == "GetCurrentProcess" || call == "PropVariantClear") {
+      continue;
+    }
+    return run.injectedResult;
+  }
+  return S_OK;
+}
+
+TEST_F(FaultSweepTest, InitializeToastsReplacingAStaleShortcut) {
+  WideString oldPath;
+  WideString newPath;
+  HRESULT result = S_OK;
+  Step step;
+  step.name = "InitializeToasts";
+  step.arrange = [&] {
+    FreshRun();
+    oldPath = ShortcutPath(u"Old Name");
+    newPath = ShortcutPath(u"New Name");
+    // Serving with an earlier callback and an earlier shortcut name.
+    ASSERT_EQ(InitializeToasts(&earlier_, WIDE("Old Name")), S_OK);
+    ASSERT_EQ(StoredLnkName(), oldPath);
+  };
+  step.act = [&] { result = InitializeToasts(&host_, WIDE("New Name")); };
+  step.check = [&](const SweepRun& run) {
+    EXPECT_EQ(result, InitializeResult(run));
+    const bool oldThere = std::filesystem::exists(NativeShortcut("Old Name"));
+    const bool newThere = std::filesystem::exists(NativeShortcut("New Name"));
+    const WideString stored = StoredLnkName();
+
+    // The stale file goes exactly when its deletion was made and succeeded.
+    EXPECT_EQ(oldThere, !run.Succeeded("DeleteFileW"));
+    if (result == S_OK) {
+      ExpectEventReaches(host_, earlier_, 11);
+      EXPECT_TRUE(newThere);
+      // Remembered, unless the store could not open its keys or store the
+      // value (a failed close loses nothing).
+      const bool writeFailed = [&] {
+        const auto saved = std::find(run.calls.begin(), run.calls.end(), "Save");
+        for (auto call = saved; call != run.calls.end(); ++call) {
+          if (IsRegistryCall(*call) && *call != "RegCloseKey" &&
+              run.failed[static_cast<std::size_t>(call - run.calls.begin())]) {
+            return true;
+          }
+        }
+        return false;
+      }();
+      EXPECT_EQ(stored, writeFailed ? oldPath : newPath);
+    } else {
+      ExpectEventReaches(earlier_, host_, 12);
+      EXPECT_FALSE(newThere) << "no shortcut without success";
+      EXPECT_EQ(stored, oldPath) << "\"LnkName\" unchanged";
+    }
+    // Nothing but the two shortcuts, and nothing outside the Programs folder.
+    std::set<std::string> expected;
+    const std::string programs = "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/";
+    if (oldThere) {
+      expected.insert(programs + "Old Name.lnk");
+    }
+    if (newThere) {
+      expected.insert(programs + "New Name.lnk");
+    }
+    EXPECT_EQ(FilesOutsideRegistry(), expected);
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+class ShowToastSweep : public FaultSweepTest {
+protected:
+  void SweepShow(const std::string& name, const WCHAR* imagePath) {
+    HRESULT result = S_OK;
+    ToastId id = kUntouched;
+    ToastId lastBefore = 0;
+    Step step;
+    step.name = name;
+    step.arrange = [&] {
+      FreshRun();
+      ASSERT_EQ(InitializeToasts(&host_, WIDE("Sweep")), S_OK);
+      id = kUntouched;
+      lastBefore = toast_id_counter::last.load();
+    };
+    step.act = [&] { result = ShowToast(WIDE("Title <&>"), WIDE("Body"), imagePath, 0, &id); };
+    step.check = [&](const SweepRun& run) {
+      // Every failure inside ShowToast is raised and returned as it came.
+      EXPECT_EQ(result, run.AnyFailed() ? run.injectedResult : S_OK);
+      // The handler, and with it an id, exists once the toast was created.
+      const ToastId used = toast_id_counter::last.load() - lastBefore;
+      EXPECT_EQ(used, run.Succeeded("CreateToastNotification") ? 1u : 0u);
+      const ToastId drawn = toast_id_counter::last.load();
+      if (result == S_OK) {
+        EXPECT_EQ(id, drawn);
+        ASSERT_EQ(standin::OnScreen().size(), 1u);
+        EXPECT_EQ(standin::LatestShown()->Content().texts, (std::vector<WideString>{u"Title <&>", u"Body"}));
+        EXPECT_TRUE(HideMakesPlatformCalls(id)) << "recorded";
+        EXPECT_TRUE(standin::OnScreen().empty());
+      } else {
+        EXPECT_EQ(id, kUntouched);
+        EXPECT_TRUE(standin::ScreenLog().empty()) << "nothing shown";
+        EXPECT_FALSE(HideMakesPlatformCalls(drawn)) << "nothing recorded";
+      }
+    };
+    step.teardown = [] { TearDownRun(); };
+    SweepAndPrint(step);
+  }
+};
+
+TEST_F(ShowToastSweep, TextOnly) { SweepShow("ShowToast (text only)", nullptr); }
+
+TEST_F(ShowToastSweep, WithImage) { SweepShow("ShowToast (with image)", WIDE("C:\\Pictures\\cat.png")); }
+
+TEST_F(FaultSweepTest, HideToast) {
+  ToastId id = 0;
+  InterfaceRef<ToastNotification> toast;
+  Step step;
+  step.name = "HideToast";
+  step.arrange = [&] {
+    FreshRun();
+    ASSERT_EQ(InitializeToasts(&host_, WIDE("Sweep")), S_OK);
+    ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
+    toast = standin::LatestShown();
+  };
+  step.act = [&] { HideToast(id); };
+  step.check = [&](const SweepRun& run) {
+    // A failed hide is swallowed, and the toast is forgotten all the same.
+    EXPECT_EQ(standin::OnScreen().empty(), run.Succeeded("Hide"));
+    EXPECT_FALSE(HideMakesPlatformCalls(id)) << "no longer recorded";
+    // Its later events still reach the host.
+    const std::size_t before = host_.Events().size();
+    toast->Deliver(ToastEvent::Activated);
+    EXPECT_EQ(host_.Events().size(), before + 1);
+    toast.Reset();
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+TEST_F(FaultSweepTest, UnInitializeToasts) {
+  std::vector<ToastId> ids;
+  std::vector<InterfaceRef<ToastNotification>> toasts;
+  Step step;
+  step.name = "UnInitializeToasts";
+  step.arrange = [&] {
+    FreshRun();
+    ids.clear();
+    toasts.clear();
+    ASSERT_EQ(InitializeToasts(&host_, WIDE("Sweep")), S_OK);
+    for (int shown = 0; shown < 3; ++shown) {
+      ToastId id = 0;
+      ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
+      ids.push_back(id);
+      toasts.push_back(standin::LatestShown());
+    }
+  };
+  step.act = [] { UnInitializeToasts(); };
+  step.check = [&](const SweepRun& run) {
+    // The walk goes on past a failed hide: every toast whose Hide was made
+    // and succeeded is off the screen, the others stay.
+    std::size_t hidden = 0;
+    for (std::size_t index = 0; index < run.calls.size(); ++index) {
+      hidden += run.calls[index] == "Hide" && !run.failed[index] ? 1u : 0u;
+    }
+    EXPECT_EQ(HiddenOnScreen(), hidden);
+    EXPECT_EQ(standin::OnScreen().size(), 3u - hidden);
+    EXPECT_FALSE(standin::ThreadHasRuntime()) << "the thread's runtime initialization ended";
+    // Everything forgotten and the callback dropped, whatever failed.
+    const std::size_t before = host_.Events().size();
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+      EXPECT_FALSE(HideMakesPlatformCalls(ids[index]));
+      toasts[index]->Deliver(ToastEvent::Dismissed);
+    }
+    EXPECT_EQ(host_.Events().size(), before) << "no event reaches a host after UnInitializeToasts";
+    toasts.clear();
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+class IsMetroModeSweep : public FaultSweepTest {
+protected:
+  // `answer` gives the answer owed for a run, from what failed in it.
+  void SweepQuery(const std::string& name, const std::function<void()>& scene,
+                  const std::function<int(const SweepRun&)>& answer) {
+    unsigned char result = 0;
+    Step step;
+    step.name = name;
+    step.arrange = [&] {
+      FreshRun();
+      scene();
+      // The query relies on the thread's COM initialization and makes none.
+      ASSERT_EQ(RoInitialize(RO_INIT_SINGLETHREADED), S_OK);
+    };
+    step.act = [&] { result = IsMetroMode(); };
+    step.check = [&](const SweepRun& run) {
+      EXPECT_EQ(static_cast<int>(result), answer(run)) << "exactly 1 or 0";
+      EXPECT_TRUE(standin::ThreadHasRuntime()) << "the query ends no initialization";
+    };
+    step.teardown = [] { standin::EndThreadRuntime(); };
+    SweepAndPrint(step);
+  }
+};
+
+TEST_F(IsMetroModeSweep, StartScreenVisible) {
+  SweepQuery(
+      "IsMetroMode (Start screen)", [] { standin::SetLauncherVisible(true); },
+      // Any failure is false: no Store app on the monitor check either.
+      [](const SweepRun& run) { return run.AnyFailed() ? 0 : 1; });
+}
+
+TEST_F(IsMetroModeSweep, StoreAppUnderTheCursor) {
+  SweepQuery(
+      "IsMetroMode (Store app under the cursor)",
+      [] {
+        standin::SetMonitors({{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}});
+        standin::SetAppVisibilityOnMonitor(1, MAV_APP_VISIBLE);
+        standin::SetCursorPosition(POINT{2000, 500});
+      },
+      [](const SweepRun& run) {
+        // A failed launcher query leaves the decision to the monitor check;
+        // a failed cursor query leaves the point at the origin, on the
+        // primary monitor, which shows no Store app.
+        for (std::size_t index = 0; index < run.calls.size(); ++index) {
+          if (run.failed[index] && run.calls[index] != "IsLauncherVisible") {
+            return 0;
+          }
+        }
+        return 1;
+      });
+}
+
+} // namespace
