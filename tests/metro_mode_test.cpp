@@ -129,6 +129,7 @@ TEST_F(MetroModeTest, ThreadsAskAtTheSameTimeWithoutInterfering) {
   standin::SetAppVisibilityOnMonitor(0, MAV_APP_VISIBLE);
   std::atomic<int> trueAnswers{0};
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int thread = 0; thread < 8; ++thread) {
     threads.push_back(standin::StartPlatformThread([&trueAnswers] {
       for (int call = 0; call < 50; ++call) {

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-using standin::FaultMode;
 using standin::RegistryValue;
 using standin::StringBytes;
 

@@ -231,9 +231,9 @@ TEST_F(ShortcutTest, AnUnusableAppDataFailsBeforeAnythingIsReadDeletedOrWritten)
   Remember(stale);
   Place(stale);
   struct Case {
-    const char* label;
+    const char* label = nullptr;
     std::optional<WideString> appData; // nothing: absent
-    HRESULT expected;
+    HRESULT expected = S_OK;
   } const cases[] = {
       {"absent", std::nullopt, E_INVALIDARG},
       {"empty", WideString(), E_INVALIDARG},

@@ -18,7 +18,7 @@ bool ToastManager::IsMetroMode() noexcept {
   // monitor (or the one at the origin) decides.
   POINT cursor{0, 0};
   static_cast<void>(GetCursorPos(&cursor));
-  const HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+  HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
   MONITOR_APP_VISIBILITY mode = MAV_UNKNOWN;
   if (FAILED(visibility->GetAppVisibilityOnMonitor(monitor, &mode))) {
     return false;

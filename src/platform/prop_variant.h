@@ -28,5 +28,5 @@ public:
   const PROPVARIANT& Get() const noexcept { return value_; }
 
 private:
-  PROPVARIANT value_;
+  PROPVARIANT value_{};
 };

@@ -26,7 +26,7 @@ struct Shell {
 };
 
 Shell& TheShell() {
-  static Shell* shell = new Shell; // outlives the module's teardown at exit
+  static auto* shell = new Shell; // outlives the module's teardown at exit
   return *shell;
 }
 
@@ -131,7 +131,10 @@ void SetCursorPosition(POINT point) {
   shell.scene.cursor = point;
 }
 
-HMONITOR MonitorHandle(std::size_t index) { return reinterpret_cast<HMONITOR>(kFirstMonitorHandle + index); }
+HMONITOR MonitorHandle(std::size_t index) {
+  // An opaque value, as monitor handles are on Windows.
+  return reinterpret_cast<HMONITOR>(kFirstMonitorHandle + index); // NOLINT(performance-no-int-to-ptr)
+}
 
 HRESULT CreateAppVisibility(REFIID iid, void** object) {
   AppVisibility* visibility = nullptr;

@@ -31,7 +31,7 @@ struct Environment {
 };
 
 Environment& TheEnvironment() {
-  static Environment* environment = new Environment; // outlives the module's teardown at exit
+  static auto* environment = new Environment; // outlives the module's teardown at exit
   return *environment;
 }
 
@@ -77,7 +77,8 @@ WideString ExecutablePath() {
   return error ? WideString() : FromUtf8(path.string());
 }
 
-const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+// The pseudo handle of the current process, -1 as on Windows.
+HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); // NOLINT
 
 } // namespace
 
@@ -100,7 +101,7 @@ void ClearEnvironmentOverrides() {
 }
 
 std::string CreateProgramsFolder(const std::string& roamingFolder) {
-  const std::string programs = roamingFolder + "/Microsoft/Windows/Start Menu/Programs";
+  std::string programs = roamingFolder + "/Microsoft/Windows/Start Menu/Programs";
   std::error_code ignored;
   fs::create_directories(programs, ignored);
   return programs;
@@ -113,7 +114,7 @@ std::string DefaultRoamingFolder() {
   } else {
     data = HomeFolder() + "/.local/share";
   }
-  const std::string roaming = data + "/brevanote/AppData/Roaming";
+  std::string roaming = data + "/brevanote/AppData/Roaming";
   CreateProgramsFolder(roaming);
   return roaming;
 }

@@ -36,7 +36,7 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = new Registry; // the module's teardown at exit may still call in
+  static auto* registry = new Registry; // the module's teardown at exit may still call in
   return *registry;
 }
 
