@@ -98,9 +98,9 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallb
  * initialization of the calling thread. */
 BREVANOTE_API void BREVANOTE_CALL UnInitializeToasts(void);
 
-/* S_OK and *outId set; E_INVALIDARG for a null outId; otherwise the
- * failing step's code, *outId untouched. imagePath may be null or empty
- * for a text-only toast. lifetime has no effect. */
+/* S_OK and *outId set; E_INVALIDARG for a null outId, title or body;
+ * otherwise the failing step's code, *outId untouched. imagePath may be
+ * null or empty for a text-only toast. lifetime has no effect. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToast(const BrevanoteChar* title, const BrevanoteChar* body,
                                                         const BrevanoteChar* imagePath, int32_t lifetime,
                                                         ToastId* outId);

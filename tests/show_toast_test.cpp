@@ -78,22 +78,28 @@ TEST_F(ShowToastTest, FailuresBeforeAnyHandlerUseNoId) {
   const std::u16string tooLong(252, u'p');
   struct Case {
     const char* label;
+    const WCHAR* title;
+    const WCHAR* body;
     const WCHAR* imagePath;
     bool nullOutId;
     HRESULT expected;
+    bool anyCall;
   } const cases[] = {
-      {"null outId", nullptr, true, E_INVALIDARG},
-      {"image path of 252 characters", tooLong.c_str(), false, static_cast<HRESULT>(0x8007007Au)},
+      {"null outId", WIDE("T"), WIDE("B"), nullptr, true, E_INVALIDARG, false},
+      {"null title", nullptr, WIDE("B"), nullptr, false, E_INVALIDARG, false},
+      {"null body", WIDE("T"), nullptr, kImage, false, E_INVALIDARG, false},
+      {"image path of 252 characters", WIDE("T"), WIDE("B"), tooLong.c_str(), false,
+       static_cast<HRESULT>(0x8007007Au), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ForgetCalls();
     ToastId id = kUntouched;
-    EXPECT_EQ(Show(c.nullOutId ? nullptr : &id, c.imagePath), c.expected);
+    EXPECT_EQ(ShowToast(c.title, c.body, c.imagePath, 0, c.nullOutId ? nullptr : &id), c.expected);
     EXPECT_EQ(id, kUntouched);
     EXPECT_EQ(CountOf("Show"), 0u);
     EXPECT_EQ(CountOf("GetElementsByTagName"), 0u);
-    if (c.nullOutId) {
+    if (!c.anyCall) {
       EXPECT_EQ(Calls(), std::vector<std::string>{});
     }
   }

@@ -16,7 +16,9 @@ using winrt_toast::IToastNotifier;
 // lifetime has no effect: no expiration time is set on the toast.
 HRESULT ToastManager::ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT32 /*lifetime*/,
                                 ToastId* outId) {
-  if (outId == nullptr) {
+  // A null title or body would be read as a string inside the host's
+  // process: refused like a null outId, before anything happens.
+  if (outId == nullptr || title == nullptr || body == nullptr) {
     return E_INVALIDARG;
   }
   try {
