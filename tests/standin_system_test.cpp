@@ -1,0 +1,120 @@
+// The stand-in's registry, environment and process answers against what
+// Windows answers (measured under Wine 8), since the module's decisions
+// rest on them.
+#include "platform/standin/environment.h"
+#include "platform/standin/native_files.h"
+#include "platform/standin/registry.h"
+#include "support/standin_fixture.h"
+
+#include <fstream>
+
+using standin::RegistryValue;
+using standin::StringBytes;
+
+namespace {
+
+class StandinSystemTest : public StandinTest {};
+
+TEST_F(StandinSystemTest, RegGetValueAnswersAsWindowsDoesUnderTheStringRestriction) {
+  const WideString key = u"Software\\Probe";
+  struct Case {
+    const char* label = nullptr;
+    RegistryValue stored;
+    LSTATUS probe = ERROR_SUCCESS;
+    DWORD probedSize = 0; // when the probe succeeds
+  } const cases[] = {
+      {"a number", RegistryValue{REG_DWORD, {1, 0, 0, 0}}, ERROR_UNSUPPORTED_TYPE, 0},
+      {"raw bytes", RegistryValue{REG_BINARY, {1, 2}}, ERROR_UNSUPPORTED_TYPE, 0},
+      {"a string list", RegistryValue{REG_MULTI_SZ, StringBytes(WideString(u"a\0", 2))},
+       ERROR_UNSUPPORTED_TYPE, 0},
+      {"an empty string", RegistryValue{REG_SZ, {}}, ERROR_SUCCESS, 0},
+      {"a terminated string", RegistryValue{REG_SZ, StringBytes(u"abc")}, ERROR_SUCCESS, 8},
+      {"no terminator: one is added", RegistryValue{REG_SZ, StringBytes(u"abc", false)}, ERROR_SUCCESS, 8},
+  };
+  HKEY root = nullptr;
+  ASSERT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, u"Software", &root), ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    standin::WriteRegistryValue(key, u"Value", c.stored);
+    DWORD size = 0;
+    EXPECT_EQ(RegGetValueW(root, u"Probe", u"Value", RRF_RT_REG_SZ, nullptr, nullptr, &size), c.probe);
+    if (c.probe != ERROR_SUCCESS || size == 0) {
+      continue;
+    }
+    EXPECT_EQ(size, c.probedSize);
+    WCHAR text[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
+    DWORD small = size - 2;
+    EXPECT_EQ(RegGetValueW(root, u"Probe", u"Value", RRF_RT_REG_SZ, nullptr, text, &small), ERROR_MORE_DATA);
+    EXPECT_EQ(RegGetValueW(root, u"Probe", u"Value", RRF_RT_REG_SZ, nullptr, text, &size), ERROR_SUCCESS);
+    EXPECT_EQ(WideString(text), u"abc");
+  }
+  EXPECT_EQ(RegGetValueW(root, u"Absent", u"Value", RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(standin::Live().keys, 1);
+  EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
+
+  // Opening never creates; a key opened for writing only cannot be read.
+  HKEY absent = nullptr;
+  EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, u"Software\\Nowhere", &absent), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(standin::RegistryKeyExists(u"Software\\Nowhere"));
+  HKEY writeOnly = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Probe", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_WRITE, nullptr, &writeOnly, nullptr),
+            ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegGetValueW(writeOnly, nullptr, u"Value", RRF_RT_REG_SZ, nullptr, nullptr, &size),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCloseKey(writeOnly), ERROR_SUCCESS);
+}
+
+TEST_F(StandinSystemTest, GetEnvironmentVariableAnswersTheCopiedLengthOrTheSizeNeeded) {
+  struct Case {
+    const char* label = nullptr;
+    std::optional<WideString> value;
+    DWORD expected = 0;
+    DWORD lastError = 0; // when the answer is 0
+  } const cases[] = {
+      {"absent", std::nullopt, 0, static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND)},
+      {"empty", WideString(), 0, 0},
+      {"259 characters", WideString(259, u'v'), 259, 0},
+      {"260 characters", WideString(260, u'v'), 261, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.value) {
+      standin::SetEnvironmentValue(u"Probe", *c.value);
+    } else {
+      standin::RemoveEnvironmentValue(u"Probe");
+    }
+    std::vector<WCHAR> buffer(MAX_PATH, u'#');
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariableW(u"PROBE", buffer.data(), MAX_PATH), c.expected) << "names ignore case";
+    EXPECT_EQ(GetLastError(), c.lastError);
+    if (c.value && c.value->size() < MAX_PATH) {
+      EXPECT_EQ(WideString(buffer.data()), *c.value);
+    } else {
+      EXPECT_EQ(buffer[0], u'#') << "a buffer too small is left alone";
+    }
+  }
+}
+
+TEST_F(StandinSystemTest, TheExecutablePathIsCutShortWithTheBufferSizeAndFilesAreDeletedOnce) {
+  standin::SetExecutablePath(u"/opt/host/bin/host");
+  WCHAR path[8] = {};
+  EXPECT_EQ(K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, path, 8), 8u);
+  EXPECT_EQ(WideString(path), u"/opt/ho");
+  WCHAR whole[MAX_PATH] = {};
+  EXPECT_EQ(K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, whole, MAX_PATH), 18u);
+  EXPECT_EQ(WideString(whole), u"/opt/host/bin/host");
+
+  const WideString file = standin::FromUtf8(TestFolder()) + u"\\victim.lnk";
+  std::ofstream(standin::NativePath(file.c_str())) << "x";
+  EXPECT_EQ(DeleteFileW(file.c_str()), TRUE);
+  EXPECT_EQ(DeleteFileW(file.c_str()), FALSE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  const WideString inMissingFolder = standin::FromUtf8(TestFolder()) + u"\\missing\\victim.lnk";
+  EXPECT_EQ(DeleteFileW(inMissingFolder.c_str()), FALSE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+} // namespace
