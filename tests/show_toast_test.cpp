@@ -81,15 +81,15 @@ TEST_F(ShowToastTest, FailuresBeforeAnyHandlerUseNoId) {
     const WCHAR* title;
     const WCHAR* body;
     const WCHAR* imagePath;
-    bool nullOutId;
     HRESULT expected;
+    bool nullOutId;
     bool anyCall;
   } const cases[] = {
-      {"null outId", WIDE("T"), WIDE("B"), nullptr, true, E_INVALIDARG, false},
-      {"null title", nullptr, WIDE("B"), nullptr, false, E_INVALIDARG, false},
-      {"null body", WIDE("T"), nullptr, kImage, false, E_INVALIDARG, false},
-      {"image path of 252 characters", WIDE("T"), WIDE("B"), tooLong.c_str(), false,
-       static_cast<HRESULT>(0x8007007Au), true},
+      {"null outId", WIDE("T"), WIDE("B"), nullptr, E_INVALIDARG, true, false},
+      {"null title", nullptr, WIDE("B"), nullptr, E_INVALIDARG, false, false},
+      {"null body", WIDE("T"), nullptr, kImage, E_INVALIDARG, false, false},
+      {"image path of 252 characters", WIDE("T"), WIDE("B"), tooLong.c_str(),
+       static_cast<HRESULT>(0x8007007Au), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
