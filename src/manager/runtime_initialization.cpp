@@ -1,18 +1,12 @@
 #include "manager/runtime_initialization.h"
 
-namespace runtime_initialization {
-namespace {
-thread_local unsigned outstanding = 0;
-}
+void RuntimeInitializations::Made() noexcept { count_.Set(count_.Get() + 1); }
 
-void Made() noexcept { ++outstanding; }
-
-void Ended() noexcept {
+void RuntimeInitializations::Ended() noexcept {
+  const unsigned outstanding = count_.Get();
   if (outstanding > 0) {
-    --outstanding;
+    count_.Set(outstanding - 1);
   }
 }
 
-bool Outstanding() noexcept { return outstanding > 0; }
-
-} // namespace runtime_initialization
+bool RuntimeInitializations::Outstanding() const noexcept { return count_.Get() > 0; }

@@ -2,10 +2,14 @@
 // not yet ended, so that the unload teardown never ends one it did not make.
 #pragma once
 
-namespace runtime_initialization {
+#include "platform/thread_count.h"
 
-void Made() noexcept;
-void Ended() noexcept;
-bool Outstanding() noexcept;
+class RuntimeInitializations {
+public:
+  void Made() noexcept;
+  void Ended() noexcept;
+  bool Outstanding() const noexcept;
 
-} // namespace runtime_initialization
+private:
+  ThreadCount count_;
+};

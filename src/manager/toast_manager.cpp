@@ -1,7 +1,6 @@
 #include "manager/toast_manager.h"
 
 #include "manager/names.h"
-#include "manager/runtime_initialization.h"
 #include "platform/activation_factory.h"
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
@@ -22,9 +21,9 @@ ToastManager::~ToastManager() {
   ForgetAll();
   // Only a runtime initialization that the module made on this thread and
   // did not end is ended here: an unbalanced call would end the host's own.
-  if (runtime_initialization::Outstanding()) {
+  if (runtimeInitializations_.Outstanding()) {
     RoUninitialize();
-    runtime_initialization::Ended();
+    runtimeInitializations_.Ended();
   }
 }
 
@@ -35,7 +34,7 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
     }
     // S_FALSE (already single-threaded on this thread) counts as success.
     RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
-    runtime_initialization::Made();
+    runtimeInitializations_.Made();
 
     EnsureShortcut(shortcutName);
 
@@ -51,7 +50,7 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
 void ToastManager::UnInitializeToasts() {
   ForgetAll();
   RoUninitialize();
-  runtime_initialization::Ended();
+  runtimeInitializations_.Ended();
 }
 
 void ToastManager::ForgetAll() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "brevanote.h"
+#include "manager/runtime_initialization.h"
 #include "platform/interface_ref.h"
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
@@ -44,6 +45,8 @@ private:
   RecursiveLock lock_;
   std::map<ToastId, InterfaceRef<winrt_toast::IToastNotification>> shownToasts_;
   bool abandoned_ = false;
+  // Destroyed after the destructor's body, which still asks it.
+  RuntimeInitializations runtimeInitializations_;
 };
 
 // The module's one manager, constructed at load and destroyed at unload.

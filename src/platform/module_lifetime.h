@@ -4,3 +4,8 @@
 #pragma once
 
 void KeepModuleLoaded() noexcept;
+
+// At an unload by FreeLibrary, never at process exit: gives back what the
+// language runtime linked into the module holds for the module's whole
+// life, which would otherwise stay behind at every unload.
+void ReleaseModuleRuntime() noexcept;

@@ -10,3 +10,7 @@ void KeepModuleLoaded() noexcept {
   // A second reference with RTLD_NODELETE: dlclose never unmaps us again.
   static_cast<void>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE));
 }
+
+// The native build shares the process's C++ runtime: nothing of it is ours
+// to give back.
+void ReleaseModuleRuntime() noexcept {}

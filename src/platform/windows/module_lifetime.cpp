@@ -8,3 +8,13 @@ void KeepModuleLoaded() noexcept {
   static_cast<void>(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                                        reinterpret_cast<LPCWSTR>(&KeepModuleLoaded), &self));
 }
+
+// libstdc++, linked in statically, allocates an emergency pool for
+// exceptions (about 73 KB) at load and frees it only here. Nothing is
+// raised after this point of an unload; even so, exceptions take memory
+// from the heap first and use the pool only when that fails.
+namespace __gnu_cxx {
+void __freeres();
+} // namespace __gnu_cxx
+
+void ReleaseModuleRuntime() noexcept { __gnu_cxx::__freeres(); }
