@@ -46,6 +46,14 @@ void LoadedModule::Free() {
   }
 }
 
+void EnsureSettingsRoot() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsRootKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+  }
+}
+
 bool ModuleMapped() { return GetModuleHandleW(L"Brevanote.dll") != nullptr; }
 
 void RecordingHost::OnToastEvent(ToastId id, int32_t kind) {
@@ -165,6 +173,7 @@ DWORD RunChild(const std::wstring& scenario, std::string* output) {
 
 void HostTest::SetUp() {
   StandinReset();
+  EnsureSettingsRoot();
   module_ = std::make_unique<LoadedModule>();
   ASSERT_TRUE(module_->Loaded()) << "LoadLibraryW failed: " << GetLastError();
   ASSERT_TRUE(Module().Complete());

@@ -48,6 +48,11 @@ private:
   Exports exports_;
 };
 
+// The host's settings root key, which its installer would have made; the
+// module only opens it.
+constexpr const wchar_t* kSettingsRootKey = L"Software\\ZalvorinkLab\\protected\\TXD13";
+void EnsureSettingsRoot();
+
 // Whether Brevanote.dll is mapped in this process.
 bool ModuleMapped();
 
