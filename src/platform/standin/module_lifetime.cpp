@@ -1,8 +1,15 @@
 #include "platform/module_lifetime.h"
 
+#include <atomic>
+
 #include <dlfcn.h>
 
 void KeepModuleLoaded() noexcept {
+  // Once is enough: every further dlopen would only raise the count.
+  static std::atomic<bool> kept{false};
+  if (kept.exchange(true)) {
+    return;
+  }
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&KeepModuleLoaded), &info) == 0 || info.dli_fname == nullptr) {
     return;
