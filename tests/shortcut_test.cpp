@@ -88,7 +88,8 @@ std::string EntryFor(const std::string& name, const std::string& exec) {
 
 TEST_F(ShortcutTest, InitializeWritesTheShortcutToTheHostAndRemembersItOnce) {
   ASSERT_EQ(Initialize(), S_OK);
-  const std::string executable = fs::read_symlink("/proc/self/exe").string();
+  std::string executable = fs::read_symlink("/proc/self/exe").string();
+  executable = executable.substr(0, executable.rfind(" (deleted)")); // relinked while running
   const std::string entry = Contents(Wanted());
   EXPECT_THAT(entry, HasSubstr("\nName=Brevanote Test\n"));
   EXPECT_THAT(entry, HasSubstr("\nExec="));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,8 +74,17 @@ WideString ExecutablePath() {
     }
   }
   std::error_code error;
-  const fs::path path = fs::read_symlink("/proc/self/exe", error);
-  return error ? WideString() : FromUtf8(path.string());
+  std::string path = fs::read_symlink("/proc/self/exe", error).string();
+  if (error) {
+    return {};
+  }
+  // Linux marks an executable replaced while it runs; Windows names the path.
+  constexpr std::string_view kReplaced = " (deleted)";
+  if (path.size() > kReplaced.size() &&
+      path.compare(path.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0) {
+    path.resize(path.size() - kReplaced.size());
+  }
+  return FromUtf8(path);
 }
 
 // The pseudo handle of the current process, -1 as on Windows.
