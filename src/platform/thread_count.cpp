@@ -21,7 +21,10 @@ unsigned ThreadCount::Get() const noexcept {
 
 void ThreadCount::Set(unsigned value) noexcept {
   if (slot_ != TLS_OUT_OF_INDEXES) {
-    TlsSetValue(slot_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)));
+    // The count rides in the slot's pointer value.
+    void* const stored =
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)); // NOLINT(performance-no-int-to-ptr)
+    TlsSetValue(slot_, stored);
   }
 }
 
@@ -44,7 +47,10 @@ unsigned ThreadCount::Get() const noexcept {
 
 void ThreadCount::Set(unsigned value) noexcept {
   if (valid_) {
-    pthread_setspecific(key_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)));
+    // The count rides in the key's pointer value.
+    void* const stored =
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)); // NOLINT(performance-no-int-to-ptr)
+    pthread_setspecific(key_, stored);
   }
 }
 

@@ -1,0 +1,152 @@
+// The Start-menu shortcut and its remembered path, written by the real DLL
+// through Wine's shell link and registry, read back the way Windows would.
+// Wine does not store the identity property, so that stays a native check.
+#include "host.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace {
+
+constexpr const wchar_t* kSettingsKey = L"Software\\ZalvorinkLab\\protected\\TXD13\\Brevanote";
+
+std::wstring ProgramsFolder() {
+  wchar_t appData[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
+  return std::wstring(appData) + L"\\Microsoft\\Windows\\Start Menu\\Programs\\";
+}
+
+std::wstring ThisProgram() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring LnkName() {
+  wchar_t value[1024] = {};
+  DWORD size = sizeof(value);
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"LnkName", RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS) {
+    return L"<absent>";
+  }
+  return value;
+}
+
+struct Link {
+  HRESULT loaded = E_FAIL;
+  std::wstring target;
+  std::wstring arguments;
+};
+
+Link ReadLink(const std::wstring& path) {
+  Link link;
+  IShellLinkW* shellLink = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&shellLink)))) {
+    return link;
+  }
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    link.loaded = file->Load(path.c_str(), STGM_READ);
+    file->Release();
+  }
+  wchar_t text[MAX_PATH] = {};
+  if (SUCCEEDED(link.loaded) && SUCCEEDED(shellLink->GetPath(text, MAX_PATH, nullptr, 0))) {
+    link.target = text;
+  }
+  text[0] = 0;
+  if (SUCCEEDED(link.loaded) && SUCCEEDED(shellLink->GetArguments(text, MAX_PATH))) {
+    link.arguments = text;
+  }
+  shellLink->Release();
+  return link;
+}
+
+class ShortcutTest : public HostTest {
+protected:
+  void SetUp() override {
+    Clean();
+    HostTest::SetUp();
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  }
+  void TearDown() override {
+    CoUninitialize();
+    HostTest::TearDown();
+    Clean();
+  }
+
+  static void Clean() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+    for (const wchar_t* name : {L"Wine Shortcut A", L"Wine Shortcut B"}) {
+      DeleteFileW((ProgramsFolder() + name + L".lnk").c_str());
+    }
+    DeleteFileW((ProgramFolder() + L"decoy.lnk").c_str());
+  }
+
+  void InitializeAs(const wchar_t* name) {
+    ASSERT_EQ(Module().InitializeToasts(&host_, name), S_OK);
+    Module().UnInitializeToasts();
+  }
+};
+
+TEST_F(ShortcutTest, InitializeWritesTheShortcutToThisProgramAndRemembersIt) {
+  InitializeAs(L"Wine Shortcut A");
+  const std::wstring path = ProgramsFolder() + L"Wine Shortcut A.lnk";
+  const Link link = ReadLink(path);
+  ASSERT_EQ(link.loaded, S_OK);
+  EXPECT_EQ(link.target, ThisProgram());
+  EXPECT_EQ(link.arguments, L"-gui_starter");
+  EXPECT_EQ(LnkName(), path);
+}
+
+TEST_F(ShortcutTest, ANewNameReplacesTheStaleShortcut) {
+  InitializeAs(L"Wine Shortcut A");
+  InitializeAs(L"Wine Shortcut B");
+  EXPECT_FALSE(Exists(ProgramsFolder() + L"Wine Shortcut A.lnk"));
+  EXPECT_TRUE(Exists(ProgramsFolder() + L"Wine Shortcut B.lnk"));
+  EXPECT_EQ(LnkName(), ProgramsFolder() + L"Wine Shortcut B.lnk");
+}
+
+TEST_F(ShortcutTest, TheRememberedPathDecidesNotTheFile) {
+  InitializeAs(L"Wine Shortcut A");
+  const std::wstring path = ProgramsFolder() + L"Wine Shortcut A.lnk";
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+  InitializeAs(L"Wine Shortcut A");
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(ShortcutTest, AStalePathOutsideTheProgramsFolderIsNeverDeleted) {
+  const std::wstring decoy = ProgramFolder() + L"decoy.lnk";
+  HANDLE file = CreateFileW(decoy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, L"LnkName", REG_SZ, decoy.c_str(),
+                            static_cast<DWORD>((decoy.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  InitializeAs(L"Wine Shortcut A");
+  EXPECT_TRUE(Exists(decoy));
+  EXPECT_EQ(LnkName(), ProgramsFolder() + L"Wine Shortcut A.lnk");
+}
+
+TEST_F(ShortcutTest, WithoutTheSettingsRootNothingIsRememberedOrCreated) {
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsRootKey), ERROR_SUCCESS);
+  InitializeAs(L"Wine Shortcut A");
+  EXPECT_TRUE(Exists(ProgramsFolder() + L"Wine Shortcut A.lnk"));
+  HKEY key = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsRootKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EnsureSettingsRoot();
+}
+
+TEST_F(ShortcutTest, AShortcutThatCannotBeSavedFailsInitializeWithTheShellsCode) {
+  const std::wstring appData = ProgramsFolder().substr(0, ProgramsFolder().find(L"\\Microsoft"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", L"C:\\no such folder"));
+  const HRESULT result = Module().InitializeToasts(&host_, L"Wine Shortcut A");
+  SetEnvironmentVariableW(L"APPDATA", appData.c_str());
+  EXPECT_EQ(result, static_cast<HRESULT>(0x80070003));
+  EXPECT_EQ(LnkName(), L"<absent>");
+}
+
+} // namespace
