@@ -1,0 +1,80 @@
+// What the fuzz targets share: a sandbox folder per process holding the
+// stand-in registry and the profile's roaming folder, a clean stand-in
+// before every input, the leak check after it, and a reader of the input.
+#pragma once
+
+#include "brevanote.h"
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Aborts with the message: libFuzzer keeps the input that got here.
+[[noreturn]] void Fail(const std::string& message);
+inline void Check(bool condition, const char* message) {
+  if (!condition) {
+    Fail(message);
+  }
+}
+
+struct Sandbox {
+  std::string root;     // the process's folder, removed at exit
+  std::string registry; // the stand-in registry's folder
+  std::string roaming;  // "APPDATA" by default
+  std::string programs; // roaming's Start Menu Programs folder
+  WideString roamingWide;
+};
+const Sandbox& TheSandbox();
+
+// A clean stand-in and a fresh sandbox: the settings root key, an empty
+// Programs folder, "APPDATA" naming the roaming folder, the default scene.
+void BeginInput();
+// Ends service, lets the platform drop its toasts and checks that nothing
+// is outstanding and that the module made no call it must not make.
+void EndInput();
+
+// Every regular file below `root`, with its contents, skipping `skipped`
+// folders (absolute paths).
+std::map<std::string, std::string> Snapshot(const std::string& root, const std::vector<std::string>& skipped);
+
+// Reads the fuzzer's bytes as small integers and UTF-16 strings; past the
+// end every read answers zero.
+class Input {
+public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  bool Empty() const { return at_ >= size_; }
+  std::uint8_t Byte();
+  std::uint16_t Unit();
+  std::uint32_t Word();
+  // Up to `maxUnits` UTF-16 units of any value (zeros and unpaired
+  // surrogates included), sometimes repeated to make very long strings.
+  WideString Text(std::size_t maxUnits);
+
+private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// The characters a zero-terminated string shows its reader: up to the
+// first zero unit.
+WideString UpToZero(const WideString& text);
+
+// A host callback that records what it hears.
+class RecordingHost final : public ToastCallback {
+public:
+  struct Event {
+    ToastId id;
+    int32_t kind;
+  };
+  void OnToastEvent(ToastId id, int32_t kind) override { events.push_back(Event{id, kind}); }
+  std::vector<Event> events;
+};
+
+} // namespace fuzz
