@@ -66,7 +66,7 @@ protected:
     if (!value || value->type != REG_SZ || value->data.size() < 2) {
       return {};
     }
-    return WideString(reinterpret_cast<const WCHAR*>(value->data.data()), value->data.size() / 2 - 1);
+    return {reinterpret_cast<const WCHAR*>(value->data.data()), value->data.size() / 2 - 1};
   }
 
   // Every file below the run's folder outside the registry, relative to it.

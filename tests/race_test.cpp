@@ -50,6 +50,8 @@ public:
   }
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
+  Watchdog(Watchdog&&) = delete;
+  Watchdog& operator=(Watchdog&&) = delete;
 
   void Progress() { progress_.fetch_add(1, std::memory_order_relaxed); }
 
@@ -398,10 +400,11 @@ TEST_F(RaceTest, UnInitializeWaitsForARunningCallbackAndSilencesTheRest) {
     ToastId id = 0;
     ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
     const auto toast = standin::LatestShown();
-    // Events for this toast, a forgotten one and a duplicate, from two
-    // platform threads, while this thread ends service.
+    // Duplicate events for this toast from two platform threads, while
+    // this thread ends service.
     std::atomic<bool> go{false};
     std::vector<std::thread> platform;
+    platform.reserve(2);
     for (int deliverer = 0; deliverer < 2; ++deliverer) {
       platform.push_back(standin::StartPlatformThread([&, deliverer] {
         while (!go.load()) {
@@ -433,6 +436,7 @@ TEST_F(RaceTest, IdsStayUniqueAcrossAMillionToastsOnFourThreads) {
   Watchdog watchdog("id counter");
   std::vector<std::vector<ToastId>> drawn(4);
   std::vector<std::thread> threads;
+  threads.reserve(drawn.size());
   for (auto& ids : drawn) {
     threads.emplace_back([&ids, perThread, &watchdog] {
       ids.reserve(perThread);
