@@ -45,6 +45,10 @@ register_arch() {
     "$wine" reg add "HKLM\\Software\\Microsoft\\WindowsRuntime\\ActivatableClassId\\$class" \
             /v DllPath /t REG_SZ /d "$service" /f "$view" >/dev/null || return 1
   done
+  # The shell's application visibility, in process.
+  local visibility="HKCR\\CLSID\\{7E5FE3D9-985F-4908-91F9-EE19F9FD1514}\\InprocServer32"
+  "$wine" reg add "$visibility" /ve /t REG_SZ /d "$service" /f "$view" >/dev/null &&
+    "$wine" reg add "$visibility" /v ThreadingModel /t REG_SZ /d Both /f "$view" >/dev/null
 }
 
 install_arch() {

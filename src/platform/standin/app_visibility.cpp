@@ -3,7 +3,9 @@
 #include "platform/standin/app_visibility.h"
 
 #include "platform/standin/com_object.h"
+#if !defined(_WIN32)
 #include "platform/standin/native_files.h"
+#endif
 
 #include <cstdint>
 #include <mutex>
@@ -36,13 +38,15 @@ constexpr std::uintptr_t kFirstMonitorHandle = 0x10000;
 std::size_t MonitorIndex(HMONITOR monitor, std::size_t count) {
   const auto value = reinterpret_cast<std::uintptr_t>(monitor);
   if (value < kFirstMonitorHandle || value - kFirstMonitorHandle >= count) {
+#if defined(_WIN32)
+    // As the service under Wine, the handles come from the real monitor
+    // lookup: they all stand for the scene's first monitor.
+    return count == 0 ? count : 0;
+#else
     return count;
+#endif
   }
   return value - kFirstMonitorHandle;
-}
-
-bool Contains(const MonitorArea& area, POINT point) {
-  return point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom;
 }
 
 class AppVisibility final : public ComObject<IAppVisibility> {
@@ -150,6 +154,18 @@ HRESULT CreateAppVisibility(REFIID iid, void** object) {
 
 } // namespace standin
 
+#if !defined(_WIN32)
+// Natively the cursor and the monitors are the scene's too; as the service
+// under Wine, the real ones are used.
+
+namespace standin {
+namespace {
+bool Contains(const MonitorArea& area, POINT point) {
+  return point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom;
+}
+} // namespace
+} // namespace standin
+
 BOOL GetCursorPos(LPPOINT point) {
   // A failure leaves the point as it was.
   if (const HRESULT injected = standin::EnterCall("GetCursorPos"); FAILED(injected)) {
@@ -201,3 +217,5 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
   }
   return standin::MonitorHandle(0); // MONITOR_DEFAULTTOPRIMARY
 }
+
+#endif

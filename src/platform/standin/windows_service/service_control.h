@@ -53,6 +53,13 @@ STANDIN_SERVICE_API int StandinHoldLatest(void);
  * go. 0 when none is held. */
 STANDIN_SERVICE_API int StandinDeliverToHeld(int event, long detail);
 
+/* The shell's application visibility as IsMetroMode sees it: whether the
+ * service exists, whether the Start screen is visible, and the
+ * MONITOR_APP_VISIBILITY of the monitor (every monitor Wine reports stands
+ * for the one of the scene). StandinReset restores: there, not visible,
+ * MAV_NO_APP_VISIBLE (1). */
+STANDIN_SERVICE_API void StandinSetVisibility(int available, int launcherVisible, int mode);
+
 /* Toasts on screen now. */
 STANDIN_SERVICE_API unsigned StandinOnScreen(void);
 

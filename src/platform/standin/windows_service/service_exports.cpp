@@ -4,6 +4,8 @@
 // this DLL is the one the module's activations load.
 #include "platform/standin/windows_service/service_control.h"
 
+#include "platform/standin/app_visibility.h"
+#include "platform/standin/com_object.h"
 #include "platform/standin/control.h"
 #include "platform/standin/notifications/activation_table.h"
 #include "platform/standin/notifications/toast_service.h"
@@ -101,13 +103,63 @@ extern "C" __declspec(dllexport) HRESULT WINAPI
   return result;
 }
 
+namespace {
+
+// The class object COM asks for before it creates the shell's application
+// visibility service in process.
+class AppVisibilityClass final : public standin::ComObject<IClassFactory> {
+public:
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) noexcept override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    *object = nullptr;
+    if (outer != nullptr) {
+      return CLASS_E_NOAGGREGATION;
+    }
+    if (const HRESULT injected = standin::EnterCall("CoCreateInstance"); FAILED(injected)) {
+      return injected;
+    }
+    if (!standin::AppVisibilityAvailable()) {
+      return REGDB_E_CLASSNOTREG;
+    }
+    return standin::CreateAppVisibility(iid, object);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL /*lock*/) noexcept override { return S_OK; }
+};
+
+} // namespace
+
+BREVANOTE_IID_OF(IClassFactory, IID_IClassFactory)
+
+extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (object == nullptr) {
+    return E_POINTER;
+  }
+  *object = nullptr;
+  if (clsid != CLSID_AppVisibility) {
+    return CLASS_E_CLASSNOTAVAILABLE;
+  }
+  auto* factory = standin::MakeObject<AppVisibilityClass>();
+  const HRESULT result = factory->QueryAmong(iid, object);
+  factory->Release();
+  return result;
+}
+
 // The service stays loaded: the module's toasts live in it.
 extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
 
 extern "C" {
 
+void StandinSetVisibility(int available, int launcherVisible, int mode) {
+  standin::SetAppVisibilityAvailable(available != 0);
+  standin::SetLauncherVisible(launcherVisible != 0);
+  standin::SetAppVisibilityOnMonitor(0, static_cast<MONITOR_APP_VISIBILITY>(mode));
+}
+
 void StandinReset(void) {
   standin::ResetForTest();
+  standin::ResetVisibility();
   standin::ClearScreen();
   InterfaceRef<standin::ToastNotification> released;
   const std::lock_guard<std::mutex> hold(TheHeld().mutex);
