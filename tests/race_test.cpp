@@ -24,7 +24,7 @@ using standin::ToastNotification;
 
 namespace {
 
-constexpr std::size_t kDefaultRounds = 300;
+constexpr std::size_t kDefaultRounds = 1000;
 
 std::size_t Rounds() {
   const char* text = std::getenv("BREVANOTE_RACE_ITERATIONS");
