@@ -11,7 +11,12 @@ as_root() {
 # Debian packages the builds and tests need; quick when all are there.
 BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
                g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
-               binutils-mingw-w64-i686 clang-format clang-tidy)
+               binutils-mingw-w64-i686 clang-format clang-tidy
+               libsdbus-c++-dev libsystemd-dev libnotify-dev)
+
+# The desktop rig: a private session bus, a headless X server, a
+# notification server, a screenshot tool and libnotify's command line.
+DESKTOP_PACKAGES=(dbus-daemon xvfb dunst imagemagick libnotify-bin)
 
 ensure_packages() {
   local missing=()

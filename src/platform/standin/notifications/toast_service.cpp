@@ -5,11 +5,12 @@
 
 #include <algorithm>
 
-// Natively, outside tests, shown toasts also appear on the terminal. The
-// service built for Windows has no presentation of its own.
+// Natively, outside tests, shown toasts also appear on the desktop's
+// notification server or on the terminal. The service built for Windows has
+// no presentation of its own.
 #if !defined(_WIN32)
-#include "platform/standin/terminal_toast.h"
-#define BREVANOTE_TERMINAL_TOASTS 1
+#include "platform/standin/presentation.h"
+#define BREVANOTE_PRESENTED_TOASTS 1
 #endif
 
 using winrt_dom::IXmlDocument;
@@ -72,9 +73,12 @@ public:
       return E_INVALIDARG;
     }
     PutOnScreen(toast, appId_);
-#if defined(BREVANOTE_TERMINAL_TOASTS)
+#if defined(BREVANOTE_PRESENTED_TOASTS)
     if (!InTestMode()) {
-      PresentOnTerminal(*toast, appId_);
+      if (const HRESULT presented = Present(*toast, appId_); FAILED(presented)) {
+        DropFromScreen(toast);
+        return presented;
+      }
     }
 #endif
     std::function<void(ToastNotification&)> hook;
@@ -97,6 +101,11 @@ public:
       return E_INVALIDARG;
     }
     TakeOffScreen(toast, appId_);
+#if defined(BREVANOTE_PRESENTED_TOASTS)
+    if (!InTestMode()) {
+      Withdraw(toast);
+    }
+#endif
     return S_OK;
   }
 
@@ -255,8 +264,8 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
                        [this](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == this; }),
         screen.shown.end());
   }
-#if defined(BREVANOTE_TERMINAL_TOASTS)
-  LeftTerminal(this);
+#if defined(BREVANOTE_PRESENTED_TOASTS)
+  Left(this);
 #endif
   switch (event) {
   case ToastEvent::Activated: {
@@ -301,25 +310,44 @@ ToastNotification* AsStandinToast(IToastNotification* toast) {
 
 void PutOnScreen(ToastNotification* toast, const std::string& appId) {
   Screen& screen = TheScreen();
-  const std::string xml = toast->ContentXml();
+  // Outside tests nobody reads the log: it would only grow.
+  const bool logged = InTestMode();
+  const std::string xml = logged ? toast->ContentXml() : std::string();
   const std::lock_guard<std::mutex> hold(screen.mutex);
   screen.shown.emplace_back(toast);
-  screen.log.push_back(ScreenAction{ScreenAction::Shown, toast, appId, xml});
+  if (logged) {
+    screen.log.push_back(ScreenAction{ScreenAction::Shown, toast, appId, xml});
+  }
+}
+
+void DropFromScreen(ToastNotification* toast) {
+  Screen& screen = TheScreen();
+  InterfaceRef<ToastNotification> dropped;
+  const std::lock_guard<std::mutex> hold(screen.mutex);
+  const auto found =
+      std::find_if(screen.shown.begin(), screen.shown.end(),
+                   [toast](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == toast; });
+  if (found != screen.shown.end()) {
+    dropped = std::move(*found);
+    screen.shown.erase(found);
+  }
 }
 
 void TakeOffScreen(ToastNotification* toast, const std::string& appId) {
   Screen& screen = TheScreen();
   {
     const std::lock_guard<std::mutex> hold(screen.mutex);
-    screen.log.push_back(ScreenAction{ScreenAction::Hidden, toast, appId, {}});
+    if (InTestMode()) {
+      screen.log.push_back(ScreenAction{ScreenAction::Hidden, toast, appId, {}});
+    }
     screen.shown.erase(std::remove_if(screen.shown.begin(), screen.shown.end(),
                                       [toast](const InterfaceRef<ToastNotification>& shown) {
                                         return shown.Get() == toast;
                                       }),
                        screen.shown.end());
   }
-#if defined(BREVANOTE_TERMINAL_TOASTS)
-  LeftTerminal(toast);
+#if defined(BREVANOTE_PRESENTED_TOASTS)
+  Left(toast);
 #endif
 }
 

@@ -82,6 +82,8 @@ void SetShowHook(std::function<void(ToastNotification&)> hook);
 // Internal to the service.
 void PutOnScreen(ToastNotification* toast, const std::string& appId);
 void TakeOffScreen(ToastNotification* toast, const std::string& appId);
+// Off the screen again, unlogged: the presentation could not show it.
+void DropFromScreen(ToastNotification* toast);
 ToastNotification* AsStandinToast(winrt_toast::IToastNotification* toast);
 std::string Narrow(const WCHAR* text, std::size_t length);
 std::string Narrow(HSTRING text);

@@ -1,0 +1,456 @@
+#include "platform/standin/desktop_notifications.h"
+
+#include "platform/standin/control.h"
+#include "platform/standin/native_files.h"
+#include "platform/standin/notifications/toast_service.h"
+#include "platform/standin/session_bus.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace standin {
+namespace {
+
+// The protocol's close reasons.
+constexpr std::uint32_t kClosedExpired = 1;
+constexpr std::uint32_t kClosedByUser = 2;
+constexpr std::uint32_t kClosedByCall = 3;
+
+// Longer than the bus's own timeout for a call: the bus answers first.
+constexpr std::chrono::seconds kLongestShowWait{15};
+// At exit, how long the delivering thread is given to finish an event.
+constexpr std::chrono::milliseconds kExitGrace{2000};
+
+constexpr char kDefaultAction[] = "default";
+
+// A toast that the server holds, by the server's unique name and its id:
+// a restarted server counts its ids anew.
+struct OnServer {
+  InterfaceRef<ToastNotification> toast;
+  std::string server;
+  std::uint32_t id = 0;
+  bool activated = false; // the close that follows is no second event
+};
+
+struct Delivery {
+  InterfaceRef<ToastNotification> toast;
+  ToastEvent event;
+  INT32 detail;
+};
+
+// One Show waiting for the server's answer.
+struct PendingShow {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  bool abandoned = false;
+  BusReply reply;
+};
+
+struct Desktop {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::shared_ptr<SessionBus> bus; // null once ended
+  bool bodyMarkup = false;         // the server reads the body as markup
+  std::vector<OnServer> shown;
+  std::vector<std::shared_ptr<PendingShow>> pending;
+  std::deque<Delivery> queue;
+  std::thread deliverer;
+  bool ending = false;
+  bool delivererDone = false;
+  std::map<std::string, std::string> shortcutNames; // application identity to name
+};
+
+// Never destroyed: the module's teardown at exit still hides toasts here.
+Desktop& TheDesktop() {
+  static auto* desktop = new Desktop;
+  return *desktop;
+}
+
+void Complete(PendingShow& pending, const BusReply& reply) {
+  {
+    const std::lock_guard<std::mutex> hold(pending.mutex);
+    if (pending.done) {
+      return;
+    }
+    pending.done = true;
+    pending.reply = reply;
+  }
+  pending.answered.notify_all();
+}
+
+// Under the desktop's mutex.
+void Queue(Desktop& desktop, InterfaceRef<ToastNotification> toast, ToastEvent event, INT32 detail) {
+  desktop.queue.push_back(Delivery{std::move(toast), event, detail});
+  desktop.changed.notify_all();
+}
+
+void DeliverEvents() {
+  Desktop& desktop = TheDesktop();
+  for (;;) {
+    Delivery next;
+    {
+      std::unique_lock<std::mutex> hold(desktop.mutex);
+      desktop.changed.wait(hold, [&desktop] { return desktop.ending || !desktop.queue.empty(); });
+      if (desktop.ending) {
+        break;
+      }
+      next = std::move(desktop.queue.front());
+      desktop.queue.pop_front();
+    }
+    // Without the mutex: the toast's handlers take the module's lock.
+    next.toast->Deliver(next.event, next.detail);
+  }
+  std::deque<Delivery> dropped;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    dropped.swap(desktop.queue);
+    desktop.delivererDone = true;
+  }
+  desktop.changed.notify_all();
+}
+
+INT32 DismissalReason(std::uint32_t closeReason) {
+  switch (closeReason) {
+  case kClosedExpired:
+    return winrt_toast::ToastDismissalReason_TimedOut;
+  case kClosedByCall:
+    return winrt_toast::ToastDismissalReason_ApplicationHidden;
+  case kClosedByUser:
+  default:
+    // Undefined reasons: the toast went away, and not through the program.
+    return winrt_toast::ToastDismissalReason_UserCanceled;
+  }
+}
+
+// The bus thread's part: it only looks up and queues, never waits.
+void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
+  if (key != kDefaultAction) {
+    return;
+  }
+  Desktop& desktop = TheDesktop();
+  const std::lock_guard<std::mutex> hold(desktop.mutex);
+  for (OnServer& each : desktop.shown) {
+    if (each.id == id && each.server == sender && !each.activated) {
+      each.activated = true;
+      Queue(desktop, each.toast, ToastEvent::Activated, 0);
+      return;
+    }
+  }
+}
+
+void OnNotificationClosed(const std::string& sender, std::uint32_t id, std::uint32_t reason) {
+  Desktop& desktop = TheDesktop();
+  std::vector<OnServer> gone;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    const auto found = std::find_if(desktop.shown.begin(), desktop.shown.end(), [&](const OnServer& each) {
+      return each.id == id && each.server == sender;
+    });
+    if (found == desktop.shown.end()) {
+      return; // not ours, or closed before
+    }
+    if (!found->activated) {
+      Queue(desktop, found->toast, ToastEvent::Dismissed, DismissalReason(reason));
+    }
+    gone.push_back(std::move(*found));
+    desktop.shown.erase(found);
+  }
+}
+
+// A server that leaves the bus takes its toasts along, without a close.
+void OnServerChanged(const std::string& oldOwner, const std::string& /*newOwner*/) {
+  if (oldOwner.empty()) {
+    return;
+  }
+  Desktop& desktop = TheDesktop();
+  std::vector<OnServer> gone;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    for (auto it = desktop.shown.begin(); it != desktop.shown.end();) {
+      if (it->server == oldOwner) {
+        if (!it->activated) {
+          Queue(desktop, it->toast, ToastEvent::Failed, kNoNotificationServer);
+        }
+        gone.push_back(std::move(*it));
+        it = desktop.shown.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+// Runs at exit, before the module's own teardown (registered at load, so
+// it runs later): the bus ends, Shows still waiting are answered, and the
+// delivering thread is joined, or left detached when it is stuck behind
+// the module's lock, which the exiting thread might hold.
+void EndDesktop() {
+  Desktop& desktop = TheDesktop();
+  std::shared_ptr<SessionBus> bus;
+  std::vector<std::shared_ptr<PendingShow>> pending;
+  std::vector<OnServer> shown;
+  std::thread deliverer;
+  bool finished = false;
+  {
+    std::unique_lock<std::mutex> hold(desktop.mutex);
+    bus.swap(desktop.bus);
+    pending.swap(desktop.pending);
+    shown.swap(desktop.shown);
+    desktop.ending = true;
+    desktop.changed.notify_all();
+    finished = desktop.changed.wait_for(hold, kExitGrace, [&desktop] { return desktop.delivererDone; });
+    deliverer = std::move(desktop.deliverer);
+  }
+  if (deliverer.joinable()) {
+    if (finished) {
+      deliverer.join();
+    } else {
+      deliverer.detach();
+    }
+  }
+  bus.reset();
+  for (const auto& each : pending) {
+    BusReply ended;
+    ended.errorName = "org.freedesktop.DBus.Error.Disconnected";
+    Complete(*each, ended);
+  }
+}
+
+std::string EscapeMarkup(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The shortcut's name for an identity: remembered from the shell link, or
+// found among the shortcuts in the Programs folder, which a shortcut made
+// by an earlier run of the program lies in.
+std::string FindShortcutName(const std::string& appId) {
+  WCHAR appData[1024];
+  const DWORD length = GetEnvironmentVariableW(WIDE("APPDATA"), appData, 1024);
+  if (length == 0 || length >= 1024) {
+    return {};
+  }
+  const std::string folder =
+      NativePath((WideString(appData, length) + WIDE("\\Microsoft\\Windows\\Start Menu\\Programs")).c_str());
+  const std::string wanted = "X-AppUserModel-ID=" + appId;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".lnk") {
+      continue;
+    }
+    std::ifstream file(entry.path());
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line == wanted) {
+        return entry.path().stem().string();
+      }
+    }
+  }
+  return {};
+}
+
+std::string AppNameFor(const std::string& appId) {
+  Desktop& desktop = TheDesktop();
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    const auto known = desktop.shortcutNames.find(appId);
+    if (known != desktop.shortcutNames.end()) {
+      return known->second;
+    }
+  }
+  std::string name = FindShortcutName(appId);
+  if (name.empty()) {
+    return appId;
+  }
+  const std::lock_guard<std::mutex> hold(desktop.mutex);
+  desktop.shortcutNames.emplace(appId, name);
+  return name;
+}
+
+HRESULT ResultOf(const BusReply& reply) {
+  if (reply.ok) {
+    return S_OK;
+  }
+  if (MeansTimeout(reply.errorName)) {
+    return kNotificationServerTimedOut;
+  }
+  return MeansNoServer(reply.errorName) ? kNoNotificationServer : kNotificationRefused;
+}
+
+} // namespace
+
+bool OpenDesktopNotifications(std::string& description) {
+  std::string why;
+  std::shared_ptr<SessionBus> bus = SessionBus::Open(why);
+  if (!bus) {
+    description = "no session bus (" + why + ")";
+    return false;
+  }
+  NotificationSignals signals;
+  signals.actionInvoked = OnActionInvoked;
+  signals.notificationClosed = OnNotificationClosed;
+  signals.serverChanged = OnServerChanged;
+  if (!bus->Subscribe(std::move(signals))) {
+    description = "the session bus refused to pass on the notification signals";
+    return false;
+  }
+  if (!bus->NameHasOwner(kNotificationsName) && !bus->IsActivatable(kNotificationsName)) {
+    description = "no notification server on the session bus";
+    return false;
+  }
+  const auto server = bus->GetServerInformation();
+  description = server ? server->name + " " + server->version + " on the session bus"
+                       : std::string("the notification server on the session bus");
+  bool bodyMarkup = false;
+  for (const std::string& capability : bus->GetCapabilities()) {
+    bodyMarkup = bodyMarkup || capability == "body-markup";
+  }
+
+  Desktop& desktop = TheDesktop();
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    desktop.bus = std::move(bus);
+    desktop.bodyMarkup = bodyMarkup;
+    desktop.deliverer = StartPlatformThread(DeliverEvents);
+  }
+  static_cast<void>(std::atexit(EndDesktop));
+  return true;
+}
+
+HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId) {
+  Desktop& desktop = TheDesktop();
+  NotifyCall call;
+  try {
+    const ContentView content = toast.Content();
+    call.appName = AppNameFor(appId);
+    if (!content.texts.empty()) {
+      call.summary = Narrow(content.texts[0].data(), content.texts[0].size());
+    }
+    if (content.texts.size() > 1) {
+      call.body = Narrow(content.texts[1].data(), content.texts[1].size());
+    }
+    if (!content.image.empty()) {
+      call.hints["image-path"] = Narrow(content.image.data(), content.image.size());
+    }
+    call.actions = {kDefaultAction, "Open"};
+    call.expireTimeout = -1;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+
+  std::shared_ptr<SessionBus> bus;
+  auto pending = std::make_shared<PendingShow>();
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    bus = desktop.bus;
+    if (!bus) {
+      return kNoNotificationServer;
+    }
+    if (desktop.bodyMarkup) {
+      call.body = EscapeMarkup(call.body);
+    }
+    desktop.pending.push_back(pending);
+  }
+
+  const InterfaceRef<ToastNotification> held(&toast);
+  bus->Notify(std::move(call),
+              [pending, held, weakBus = std::weak_ptr<SessionBus>(bus)](const BusReply& reply) {
+                Desktop& shared = TheDesktop();
+                bool late = false;
+                {
+                  // Recorded here, on the bus thread, before any later signal of the
+                  // server is looked at.
+                  const std::lock_guard<std::mutex> hold(shared.mutex);
+                  {
+                    const std::lock_guard<std::mutex> holdPending(pending->mutex);
+                    late = pending->abandoned;
+                  }
+                  if (reply.ok && !late) {
+                    shared.shown.push_back(OnServer{held, reply.sender, reply.id, false});
+                  }
+                }
+                if (reply.ok && late) {
+                  if (const auto live = weakBus.lock()) {
+                    live->CloseNotification(reply.id);
+                  }
+                }
+                Complete(*pending, reply);
+              });
+
+  BusReply reply;
+  {
+    std::unique_lock<std::mutex> hold(pending->mutex);
+    if (!pending->answered.wait_for(hold, kLongestShowWait, [&pending] { return pending->done; })) {
+      pending->abandoned = true;
+      reply.errorName = "org.freedesktop.DBus.Error.NoReply";
+    } else {
+      reply = pending->reply;
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),
+                          desktop.pending.end());
+  }
+  return ResultOf(reply);
+}
+
+void HideFromDesktop(const ToastNotification* toast) {
+  Desktop& desktop = TheDesktop();
+  std::shared_ptr<SessionBus> bus;
+  std::vector<std::uint32_t> ids;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    bus = desktop.bus;
+    for (const OnServer& each : desktop.shown) {
+      if (each.toast.Get() == toast) {
+        ids.push_back(each.id);
+      }
+    }
+  }
+  // Not waited for: the module may hold its lock here, and the server's
+  // close comes back later as the toast's Dismissed event.
+  if (bus) {
+    for (const std::uint32_t id : ids) {
+      bus->CloseNotification(id);
+    }
+  }
+}
+
+void RememberShortcutName(const std::string& appId, const std::string& name) {
+  Desktop& desktop = TheDesktop();
+  try {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    desktop.shortcutNames[appId] = name;
+  } catch (const std::bad_alloc&) {
+    // The name is looked up again at the next toast.
+  }
+}
+
+} // namespace standin

@@ -1,0 +1,44 @@
+// The native stand-in's presentation on a Linux desktop: toasts go to the
+// notification server of the session bus (the freedesktop Desktop
+// Notifications protocol), and what the server reports comes back as the
+// toast's events. Native only.
+//
+// Threads: the bus has a thread of its own for all its I/O (session_bus.h);
+// events are handed from there to one delivering thread, a platform thread,
+// which invokes the toasts' handlers and so may wait for the module's lock.
+// The bus thread never waits for the delivering thread or for that lock, so
+// a call that waits for the bus (Show waits for Notify's answer) never
+// waits, through it, for a thread that waits for the caller.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+
+namespace standin {
+
+class ToastNotification;
+
+// Show's answers when the server cannot take the toast.
+// HRESULT_FROM_WIN32(ERROR_SERVICE_NOT_ACTIVE): no server answered.
+inline constexpr HRESULT kNoNotificationServer = static_cast<HRESULT>(0x80070426u);
+// HRESULT_FROM_WIN32(ERROR_TIMEOUT): the server did not answer in time.
+inline constexpr HRESULT kNotificationServerTimedOut = static_cast<HRESULT>(0x800705B4u);
+// HRESULT_FROM_WIN32(ERROR_REQUEST_REFUSED): the server answered with an error.
+inline constexpr HRESULT kNotificationRefused = static_cast<HRESULT>(0x800710E0u);
+
+// Connects to the session bus and looks for a notification server there.
+// True when the desktop presentation can be used; `description` then names
+// the server, else says why not.
+bool OpenDesktopNotifications(std::string& description);
+
+// Puts the toast up on the server, waiting for its answer.
+HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId);
+// Asks the server to close the toast; its close comes back as an event.
+void HideFromDesktop(const ToastNotification* toast);
+
+// The shell link tells the name of each shortcut that it saves with an
+// application identity: the app name that the server shows.
+void RememberShortcutName(const std::string& appId, const std::string& name);
+
+} // namespace standin

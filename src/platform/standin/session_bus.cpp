@@ -1,0 +1,431 @@
+#include "platform/standin/session_bus.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cerrno>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace standin {
+namespace {
+
+constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
+constexpr char kNotificationsInterface[] = "org.freedesktop.Notifications";
+constexpr char kBusName[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+constexpr char kBusInterface[] = "org.freedesktop.DBus";
+
+// How long a call waits for its reply before it counts as unanswered.
+constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
+
+BusReply ErrorReply(const sdbus::Error& error) {
+  BusReply reply;
+  reply.errorName = error.getName();
+  reply.errorMessage = error.getMessage();
+  return reply;
+}
+
+BusReply Ended() {
+  BusReply reply;
+  reply.errorName = "org.freedesktop.DBus.Error.Disconnected";
+  reply.errorMessage = "the bus connection has ended";
+  return reply;
+}
+
+} // namespace
+
+bool MeansNoServer(const std::string& errorName) {
+  return errorName == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+         errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+         errorName == "org.freedesktop.DBus.Error.Disconnected" ||
+         errorName == "org.freedesktop.DBus.Error.NoServer" ||
+         errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
+         errorName == "org.freedesktop.DBus.Error.UnknownMethod" || MeansTimeout(errorName);
+}
+
+bool MeansTimeout(const std::string& errorName) {
+  return errorName == "org.freedesktop.DBus.Error.NoReply" ||
+         errorName == "org.freedesktop.DBus.Error.Timeout" ||
+         errorName == "org.freedesktop.DBus.Error.TimedOut";
+}
+
+// Everything below runs on the bus thread, apart from Post and the
+// thread's start and end.
+struct SessionBus::Loop {
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<sdbus::IProxy> notifications;
+  std::unique_ptr<sdbus::IProxy> daemon;
+  std::unique_ptr<sdbus::IObject> server;
+  std::vector<sdbus::Slot> matches;
+  NotificationSignals signals;
+  NotificationServerCalls serverCalls;
+  int wake = -1;
+
+  std::mutex mutex;
+  std::deque<std::function<void()>> work;
+  bool ended = false;
+  std::thread thread;
+
+  void Run() noexcept {
+    for (;;) {
+      std::deque<std::function<void()>> batch;
+      {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (ended) {
+          break;
+        }
+        batch.swap(work);
+      }
+      for (auto& item : batch) {
+        try {
+          item();
+        } catch (const std::exception&) {
+          // A failed call is answered through its own callback; nothing
+          // else may end the loop.
+        }
+      }
+      int timeout = -1;
+      pollfd fds[2] = {{wake, POLLIN, 0}, {-1, 0, 0}};
+      try {
+        while (connection->processPendingRequest()) {
+        }
+        const auto data = connection->getEventLoopPollData();
+        fds[1] = pollfd{data.fd, data.events, 0};
+        timeout = data.getPollTimeout();
+      } catch (const std::exception&) {
+        // The connection broke: the loop keeps serving posted work, whose
+        // calls now fail, until it is ended.
+        fds[1].fd = -1;
+      }
+      if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
+        break;
+      }
+      if ((fds[0].revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        static_cast<void>(::read(wake, &count, sizeof(count)));
+      }
+    }
+  }
+
+  bool Post(std::function<void()> item) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      if (ended) {
+        return false;
+      }
+      work.push_back(std::move(item));
+    }
+    const std::uint64_t one = 1;
+    static_cast<void>(::write(wake, &one, sizeof(one)));
+    return true;
+  }
+
+  // Runs `query` on the bus thread and waits for its answer; `fallback`
+  // when the bus has ended.
+  template <class Result> Result Ask(std::function<Result()> query, Result fallback) {
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> answer = promise->get_future();
+    const bool posted = Post([promise, query = std::move(query), fallback]() {
+      try {
+        promise->set_value(query());
+      } catch (const std::exception&) {
+        promise->set_value(fallback);
+      }
+    });
+    if (!posted) {
+      return fallback;
+    }
+    return answer.get();
+  }
+
+  void OnSignal(sdbus::Message& message) {
+    const std::string member = message.getMemberName();
+    if (member == "ActionInvoked" && signals.actionInvoked) {
+      std::uint32_t id = 0;
+      std::string key;
+      message >> id >> key;
+      signals.actionInvoked(message.getSender(), id, key);
+    } else if (member == "NotificationClosed" && signals.notificationClosed) {
+      std::uint32_t id = 0;
+      std::uint32_t reason = 0;
+      message >> id >> reason;
+      signals.notificationClosed(message.getSender(), id, reason);
+    } else if (member == "NameOwnerChanged" && signals.serverChanged) {
+      std::string name;
+      std::string oldOwner;
+      std::string newOwner;
+      message >> name >> oldOwner >> newOwner;
+      if (name == kNotificationsName) {
+        signals.serverChanged(oldOwner, newOwner);
+      }
+    }
+  }
+
+  void OnNotify(sdbus::MethodCall& call) {
+    NotifyCall args;
+    std::map<std::string, sdbus::Variant> hints;
+    call >> args.appName >> args.replacesId >> args.appIcon >> args.summary >> args.body >> args.actions >>
+        hints >> args.expireTimeout;
+    for (const auto& [name, value] : hints) {
+      if (value.containsValueOfType<std::string>()) {
+        args.hints[name] = value.get<std::string>();
+      }
+    }
+    const BusReply answer = serverCalls.notify ? serverCalls.notify(call.getSender(), args) : BusReply{};
+    if (!answer.ok) {
+      call.createErrorReply(sdbus::Error(answer.errorName, answer.errorMessage)).send();
+      return;
+    }
+    auto reply = call.createReply();
+    reply << answer.id;
+    reply.send();
+  }
+};
+
+SessionBus::SessionBus(std::unique_ptr<Loop> loop) noexcept : loop_(std::move(loop)) {}
+
+std::unique_ptr<SessionBus> SessionBus::Open(std::string& why) noexcept {
+  try {
+    auto loop = std::make_unique<Loop>();
+    loop->connection = sdbus::createSessionBusConnection();
+    loop->notifications = sdbus::createProxy(*loop->connection, kNotificationsName, kNotificationsPath);
+    loop->daemon = sdbus::createProxy(*loop->connection, kBusName, kBusPath);
+    loop->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (loop->wake < 0) {
+      why = "no event descriptor for the bus thread";
+      return nullptr;
+    }
+    Loop* raw = loop.get();
+    loop->thread = std::thread([raw] { raw->Run(); });
+    return std::unique_ptr<SessionBus>(new SessionBus(std::move(loop)));
+  } catch (const sdbus::Error& error) {
+    why = error.getMessage().empty() ? error.getName() : error.getMessage();
+  } catch (const std::exception& error) {
+    why = error.what();
+  }
+  return nullptr;
+}
+
+SessionBus::~SessionBus() {
+  {
+    const std::lock_guard<std::mutex> hold(loop_->mutex);
+    loop_->ended = true;
+  }
+  const std::uint64_t one = 1;
+  static_cast<void>(::write(loop_->wake, &one, sizeof(one)));
+  if (loop_->thread.joinable()) {
+    loop_->thread.join();
+  }
+  // The bus thread is gone: what it owned ends here, server and name first.
+  loop_->work.clear();
+  loop_->matches.clear();
+  loop_->server.reset();
+  loop_->notifications.reset();
+  loop_->daemon.reset();
+  loop_->connection.reset();
+  ::close(loop_->wake);
+}
+
+std::string SessionBus::UniqueName() const {
+  try {
+    return loop_->connection->getUniqueName();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool SessionBus::Post(std::function<void()> work) { return loop_->Post(std::move(work)); }
+
+bool SessionBus::NameHasOwner(const std::string& name) {
+  Loop* loop = loop_.get();
+  return loop->Ask<bool>(
+      [loop, name] {
+        auto call = loop->daemon->createMethodCall(kBusInterface, "NameHasOwner");
+        call << name;
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        bool owned = false;
+        reply >> owned;
+        return owned;
+      },
+      false);
+}
+
+bool SessionBus::IsActivatable(const std::string& name) {
+  Loop* loop = loop_.get();
+  return loop->Ask<bool>(
+      [loop, name] {
+        auto call = loop->daemon->createMethodCall(kBusInterface, "ListActivatableNames");
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        std::vector<std::string> names;
+        reply >> names;
+        for (const std::string& each : names) {
+          if (each == name) {
+            return true;
+          }
+        }
+        return false;
+      },
+      false);
+}
+
+std::optional<ServerInformation> SessionBus::GetServerInformation() {
+  Loop* loop = loop_.get();
+  return loop->Ask<std::optional<ServerInformation>>(
+      [loop]() -> std::optional<ServerInformation> {
+        auto call = loop->notifications->createMethodCall(kNotificationsInterface, "GetServerInformation");
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        ServerInformation information;
+        reply >> information.name >> information.vendor >> information.version >> information.specVersion;
+        return information;
+      },
+      std::nullopt);
+}
+
+std::vector<std::string> SessionBus::GetCapabilities() {
+  Loop* loop = loop_.get();
+  return loop->Ask<std::vector<std::string>>(
+      [loop] {
+        auto call = loop->notifications->createMethodCall(kNotificationsInterface, "GetCapabilities");
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        std::vector<std::string> capabilities;
+        reply >> capabilities;
+        return capabilities;
+      },
+      {});
+}
+
+bool SessionBus::Subscribe(NotificationSignals signals) {
+  Loop* loop = loop_.get();
+  return loop->Ask<bool>(
+      [loop, signals = std::move(signals)]() mutable {
+        loop->signals = std::move(signals);
+        const auto handler = [loop](sdbus::Message& message) { loop->OnSignal(message); };
+        // By the well-known name: the bus resolves it to whoever owns it,
+        // so a restarted server is heard as well.
+        loop->matches.push_back(loop->connection->addMatch(
+            std::string("type='signal',sender='") + kNotificationsName + "',interface='" +
+                kNotificationsInterface + "',path='" + kNotificationsPath + "'",
+            handler));
+        loop->matches.push_back(loop->connection->addMatch(
+            std::string("type='signal',sender='") + kBusName + "',interface='" + kBusInterface +
+                "',member='NameOwnerChanged',arg0='" + kNotificationsName + "'",
+            handler));
+        return true;
+      },
+      false);
+}
+
+bool SessionBus::Serve(NotificationServerCalls calls) {
+  Loop* loop = loop_.get();
+  return loop->Ask<bool>(
+      [loop, calls = std::move(calls)]() mutable {
+        loop->serverCalls = std::move(calls);
+        auto object = sdbus::createObject(*loop->connection, kNotificationsPath);
+        object->registerMethod(kNotificationsInterface, "Notify", "susssasa{sv}i", "u",
+                               [loop](sdbus::MethodCall call) { loop->OnNotify(call); });
+        object->registerMethod(kNotificationsInterface, "CloseNotification", "u", "",
+                               [loop](sdbus::MethodCall call) {
+                                 std::uint32_t id = 0;
+                                 call >> id;
+                                 if (loop->serverCalls.closeNotification) {
+                                   loop->serverCalls.closeNotification(id);
+                                 }
+                                 call.createReply().send();
+                               });
+        object->registerMethod(kNotificationsInterface, "GetCapabilities", "", "as",
+                               [loop](sdbus::MethodCall call) {
+                                 auto reply = call.createReply();
+                                 reply << loop->serverCalls.capabilities;
+                                 reply.send();
+                               });
+        object->registerMethod(kNotificationsInterface, "GetServerInformation", "", "ssss",
+                               [loop](sdbus::MethodCall call) {
+                                 const ServerInformation& info = loop->serverCalls.information;
+                                 auto reply = call.createReply();
+                                 reply << info.name << info.vendor << info.version << info.specVersion;
+                                 reply.send();
+                               });
+        object->registerSignal(kNotificationsInterface, "ActionInvoked", "us");
+        object->registerSignal(kNotificationsInterface, "NotificationClosed", "uu");
+        object->finishRegistration();
+        loop->server = std::move(object);
+        loop->connection->requestName(kNotificationsName);
+        return true;
+      },
+      false);
+}
+
+void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> done) {
+  Loop* loop = loop_.get();
+  auto shared = std::make_shared<std::function<void(const BusReply&)>>(std::move(done));
+  const bool posted = loop->Post([loop, call = std::move(call), shared] {
+    try {
+      auto message = loop->notifications->createMethodCall(kNotificationsInterface, "Notify");
+      std::map<std::string, sdbus::Variant> hints;
+      for (const auto& [name, value] : call.hints) {
+        hints.emplace(name, sdbus::Variant(value));
+      }
+      message << call.appName << call.replacesId << call.appIcon << call.summary << call.body << call.actions
+              << hints << call.expireTimeout;
+      loop->notifications->callMethod(
+          message,
+          [shared](sdbus::MethodReply& reply, const sdbus::Error* error) {
+            BusReply answer;
+            if (error != nullptr) {
+              answer = ErrorReply(*error);
+            } else {
+              answer.ok = true;
+              answer.sender = reply.getSender();
+              reply >> answer.id;
+            }
+            (*shared)(answer);
+          },
+          kCallTimeoutMicroseconds);
+    } catch (const sdbus::Error& error) {
+      (*shared)(ErrorReply(error));
+    }
+  });
+  if (!posted) {
+    (*shared)(Ended());
+  }
+}
+
+void SessionBus::CloseNotification(std::uint32_t id) {
+  Loop* loop = loop_.get();
+  static_cast<void>(loop->Post([loop, id] {
+    auto message = loop->notifications->createMethodCall(kNotificationsInterface, "CloseNotification");
+    message << id;
+    message.dontExpectReply();
+    static_cast<void>(message.send(0));
+  }));
+}
+
+void SessionBus::EmitActionInvoked(std::uint32_t id, const std::string& actionKey) {
+  Loop* loop = loop_.get();
+  static_cast<void>(loop->Post([loop, id, actionKey] {
+    if (loop->server) {
+      auto signal = loop->server->createSignal(kNotificationsInterface, "ActionInvoked");
+      signal << id << actionKey;
+      loop->server->emitSignal(signal);
+    }
+  }));
+}
+
+void SessionBus::EmitNotificationClosed(std::uint32_t id, std::uint32_t reason) {
+  Loop* loop = loop_.get();
+  static_cast<void>(loop->Post([loop, id, reason] {
+    if (loop->server) {
+      auto signal = loop->server->createSignal(kNotificationsInterface, "NotificationClosed");
+      signal << id << reason;
+      loop->server->emitSignal(signal);
+    }
+  }));
+}
+
+} // namespace standin
