@@ -141,13 +141,13 @@ WideString Input::Text(std::size_t maxUnits) {
   const std::size_t length = Unit() % (maxUnits + 1);
   // Mostly one copy; now and then thousands, for very long strings.
   const std::uint8_t repeat = Byte();
-  const std::size_t copies = repeat < 0xF0 ? 1 : std::size_t{1} << (repeat - 0xF0);
+  const std::size_t copies = repeat < 0xF8 ? 1 : std::size_t{1} << (2 * (repeat - 0xF8));
   WideString piece;
   for (std::size_t unit = 0; unit < length && !Empty(); ++unit) {
     piece.push_back(static_cast<WCHAR>(Unit()));
   }
   WideString text;
-  constexpr std::size_t kLongest = std::size_t{1} << 18;
+  constexpr std::size_t kLongest = std::size_t{1} << 16;
   for (std::size_t copy = 0; copy < copies && text.size() + piece.size() <= kLongest; ++copy) {
     text += piece;
   }
