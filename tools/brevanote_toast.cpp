@@ -71,9 +71,12 @@ Exit status:
   4   InitializeToasts failed
   5   ShowToast failed
 
-On Linux the module runs on its stand-in platform, which shows the toast on
-the terminal (stderr) and dismisses it after about 7 seconds, the usual
-display time of a toast (BREVANOTE_STANDIN_DISPLAY_MS changes that time).
+On Linux the module runs on its stand-in platform. When the session bus
+has a notification server, the toast goes to it: a click activates the
+toast, closing it dismisses it. Without one, the toast is shown on the
+terminal (stderr) and dismissed after about 7 seconds, the usual display
+time of a toast (BREVANOTE_STANDIN_DISPLAY_MS changes that time). A line on
+stderr, "brevanote: toasts go to ...", tells which of the two it is.
 )";
 
 // UTF-16 to UTF-8, for messages; an unpaired surrogate becomes U+FFFD.
@@ -194,6 +197,12 @@ const char* Meaning(BrevanoteHRESULT hr) {
     return "not implemented";
   case 0x80070005u:
     return "access denied";
+  case 0x80070426u:
+    return "no notification server answered";
+  case 0x800705B4u:
+    return "the notification server did not answer in time";
+  case 0x800710E0u:
+    return "the notification server refused the toast";
   default:
     return "the platform refused";
   }

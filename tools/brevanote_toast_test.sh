@@ -4,6 +4,8 @@
 set -uo pipefail
 tool="$1"
 failed=0
+# No session bus: the stand-in shows its toasts on the terminal.
+export DBUS_SESSION_BUS_ADDRESS="disabled:"
 
 # label, wanted status, pattern the output must hold, command...
 expect() {
@@ -31,6 +33,7 @@ expect "negative wait" 2 "--wait needs a number" "$tool" --wait -1
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'
 expect "hidden when the wait ends" 0 "^shown 1$" \
   env BREVANOTE_STANDIN_DISPLAY_MS=60000 "$tool" --title "Tea is ready" --body "Grüße" --wait 0.2
+expect "says where toasts go" 0 "toasts go to this terminal: no session bus" "$tool" --wait 0
 expect "shown on the terminal" 0 "\| Tea is ready" \
   env BREVANOTE_STANDIN_DISPLAY_MS=60000 "$tool" --title "Tea is ready" --wait 0
 expect "times out on the stand-in" 11 "^dismissed 1$" \

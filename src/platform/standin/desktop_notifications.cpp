@@ -139,13 +139,22 @@ void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::str
     return;
   }
   Desktop& desktop = TheDesktop();
-  const std::lock_guard<std::mutex> hold(desktop.mutex);
-  for (OnServer& each : desktop.shown) {
-    if (each.id == id && each.server == sender && !each.activated) {
-      each.activated = true;
-      Queue(desktop, each.toast, ToastEvent::Activated, 0);
-      return;
+  std::shared_ptr<SessionBus> bus;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    for (OnServer& each : desktop.shown) {
+      if (each.id == id && each.server == sender && !each.activated) {
+        each.activated = true;
+        Queue(desktop, each.toast, ToastEvent::Activated, 0);
+        bus = desktop.bus;
+        break;
+      }
     }
+  }
+  // An activated toast leaves the screen, as on Windows; not every server
+  // takes it down by itself.
+  if (bus) {
+    bus->CloseNotification(id);
   }
 }
 

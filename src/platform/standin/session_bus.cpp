@@ -355,7 +355,17 @@ bool SessionBus::Serve(NotificationServerCalls calls) {
         object->registerSignal(kNotificationsInterface, "NotificationClosed", "uu");
         object->finishRegistration();
         loop->server = std::move(object);
+        // A taken name would only queue us: serve only as its owner.
         loop->connection->requestName(kNotificationsName);
+        auto call = loop->daemon->createMethodCall(kBusInterface, "GetNameOwner");
+        call << std::string(kNotificationsName);
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        std::string owner;
+        reply >> owner;
+        if (owner != loop->connection->getUniqueName()) {
+          loop->connection->releaseName(kNotificationsName);
+          return false;
+        }
         return true;
       },
       false);

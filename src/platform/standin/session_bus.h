@@ -96,7 +96,8 @@ public:
   // the bus refused the match rules.
   bool Subscribe(NotificationSignals signals);
   // Takes the notification name and serves the protocol on it; false when
-  // another connection holds the name.
+  // another connection holds the name (its signals can still be emitted,
+  // as a stranger's).
   bool Serve(NotificationServerCalls calls);
 
   // Calls that do not wait. `done` runs on the bus thread, once, unless

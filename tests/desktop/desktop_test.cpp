@@ -1,0 +1,341 @@
+// The native build against a real notification server on a private session
+// bus: dunst, driven with dunstctl, and our own test server for the exact
+// calls and the faults. tests/desktop/run_with_bus.sh starts the rig and
+// names it in BREVANOTE_DESKTOP_RIG ("dunst" or "server"); elsewhere these
+// tests skip. Each test runs in a process of its own, so each chooses the
+// presentation afresh.
+#include "brevanote.h"
+#include "desktop/test_server.h"
+#include "platform/standin/desktop_notifications.h"
+#include "support/standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using desktop_test::TestServer;
+using Event = RecordingCallback::Event;
+using namespace std::chrono_literals;
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto due = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > due) {
+      return false;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+      out += buffer;
+    }
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A fresh user profile for the stand-in's registry and Start menu.
+class DesktopTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* rig = std::getenv("BREVANOTE_DESKTOP_RIG");
+    if (rig == nullptr || std::string(rig) != Rig()) {
+      GTEST_SKIP() << "needs the desktop rig with " << Rig() << " (tests/desktop/run_with_bus.sh)";
+    }
+    profile_ = std::filesystem::temp_directory_path() / ("brevanote-desktop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(profile_);
+    ::setenv("BREVANOTE_REGISTRY_DIR", (profile_ / "registry").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (profile_ / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    UnInitializeToasts();
+    std::error_code ignored;
+    std::filesystem::remove_all(profile_, ignored);
+  }
+  virtual const char* Rig() const = 0;
+
+  void Initialize(const char16_t* shortcut = u"Brevanote Desktop Test") {
+    ASSERT_EQ(InitializeToasts(&callback_, shortcut), S_OK);
+  }
+  ToastId Show(const char16_t* title, const char16_t* body, const char16_t* image = nullptr) {
+    ToastId id = 0;
+    EXPECT_EQ(ShowToast(title, body, image, 0, &id), S_OK);
+    return id;
+  }
+  bool HeardOf(const Event& event) {
+    return Eventually([&] {
+      for (const Event& each : callback_.Events()) {
+        if (each == event) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  RecordingCallback callback_;
+  std::filesystem::path profile_;
+};
+
+class DunstTest : public DesktopTest {
+protected:
+  const char* Rig() const override { return "dunst"; }
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (!IsSkipped()) {
+      ASSERT_EQ(std::system("dunstctl close-all"), 0);
+    }
+  }
+  static int Displayed() {
+    const std::string out = Output("dunstctl count displayed 2>/dev/null");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+  }
+};
+
+TEST_F(DunstTest, ActionActivatesTheToastAndTheCloseAfterItIsNoSecondEvent) {
+  Initialize();
+  const ToastId id = Show(u"Tea is ready", u"In the kitchen");
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  ASSERT_EQ(std::system("dunstctl action 0"), 0);
+  EXPECT_TRUE(HeardOf({id, ToastEventActivated}));
+  ASSERT_TRUE(Eventually([] { return Displayed() == 0; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{id, ToastEventActivated}}));
+}
+
+TEST_F(DunstTest, CloseDismissesTheToast) {
+  Initialize();
+  const ToastId id = Show(u"Kettle", u"Boiled");
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  ASSERT_EQ(std::system("dunstctl close"), 0);
+  EXPECT_TRUE(HeardOf({id, ToastEventDismissed}));
+}
+
+TEST_F(DunstTest, HideToastClosesItOnTheServer) {
+  Initialize();
+  const ToastId kept = Show(u"Kept", u"stays up");
+  const ToastId hidden = Show(u"Hidden", u"goes away");
+  ASSERT_TRUE(Eventually([] { return Displayed() == 2; }));
+  HideToast(hidden);
+  EXPECT_TRUE(Eventually([] { return Displayed() == 1; }));
+  // As on Windows, the hidden toast's dismissal still reaches the host.
+  EXPECT_TRUE(HeardOf({hidden, ToastEventDismissed}));
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{hidden, ToastEventDismissed}}));
+  static_cast<void>(kept);
+}
+
+TEST_F(DunstTest, TeardownTakesEveryToastOffTheScreen) {
+  Initialize();
+  // Each different: dunst stacks duplicates into one.
+  for (char16_t i = u'1'; i <= u'5'; ++i) {
+    const char16_t body[] = {u'n', u'o', u' ', i, 0};
+    Show(u"One of five", body);
+  }
+  ASSERT_TRUE(Eventually([] { return Displayed() == 5; }));
+  UnInitializeToasts();
+  EXPECT_TRUE(Eventually([] { return Displayed() == 0; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(callback_.Events().empty());
+}
+
+TEST_F(DunstTest, MarkupCharactersAndNonAsciiReachTheScreenAsWritten) {
+  Initialize();
+  const ToastId id = Show(u"<b>Tom</b> & \"Jerry\"", u"Grüße, 東京 😀 <i>&amp;</i>");
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  ASSERT_EQ(std::system("dunstctl close"), 0);
+  ASSERT_TRUE(HeardOf({id, ToastEventDismissed}));
+  // dunst's history holds the calls' texts and the markup it rendered: the
+  // host's characters come out as text, none of them as markup.
+  const std::string history = Output("dunstctl history");
+  EXPECT_NE(history.find("\"data\" : \"<b>Tom</b> & \\\"Jerry\\\"\""), std::string::npos) << history;
+  EXPECT_NE(history.find("\"data\" : \"Grüße, 東京 😀 &lt;i&gt;&amp;amp;&lt;/i&gt;\""), std::string::npos) << history;
+  EXPECT_NE(history.find("<b>&lt;b&gt;Tom&lt;/b&gt; &amp; &quot;Jerry&quot;</b>"), std::string::npos) << history;
+  EXPECT_NE(history.find("\"data\" : \"Brevanote Desktop Test\""), std::string::npos) << history;
+}
+
+class ServerTest : public DesktopTest {
+protected:
+  const char* Rig() const override { return "server"; }
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    std::string why;
+    // The server of the test before may still be leaving the bus.
+    ASSERT_TRUE(Eventually([&] { return server_.Start(why, Capabilities()); }, 5s)) << why;
+  }
+  virtual std::vector<std::string> Capabilities() const { return {"actions", "body", "body-markup"}; }
+  TestServer server_;
+};
+
+TEST_F(ServerTest, NotifyCarriesTheToastExactly) {
+  Initialize(u"Brevanote Exact");
+  const ToastId id = Show(u"Title <x> & y", u"Body <b>bold</b> & Grüße", u"/tmp/a b.png");
+  ASSERT_EQ(server_.NotifyCalls().size(), 1u);
+  const standin::NotifyCall call = server_.NotifyCalls()[0].call;
+  EXPECT_EQ(call.appName, "Brevanote Exact");
+  EXPECT_EQ(call.replacesId, 0u);
+  EXPECT_EQ(call.appIcon, "");
+  EXPECT_EQ(call.summary, "Title <x> & y");
+  // The server reads the body as markup: the host's text stays text.
+  EXPECT_EQ(call.body, "Body &lt;b&gt;bold&lt;/b&gt; &amp; Grüße");
+  EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open"}));
+  EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"image-path", "file:////tmp/a b.png"}}));
+  EXPECT_EQ(call.expireTimeout, -1);
+
+  server_.Activate(server_.LastId());
+  EXPECT_TRUE(HeardOf({id, ToastEventActivated}));
+}
+
+// A server without body markup gets the body as it stands.
+class PlainServerTest : public ServerTest {
+protected:
+  std::vector<std::string> Capabilities() const override { return {"actions", "body"}; }
+};
+
+TEST_F(PlainServerTest, BodyIsSentAsItStands) {
+  Initialize();
+  Show(u"T", u"a <b> & c");
+  ASSERT_EQ(server_.NotifyCalls().size(), 1u);
+  EXPECT_EQ(server_.NotifyCalls()[0].call.body, "a <b> & c");
+  EXPECT_TRUE(server_.NotifyCalls()[0].call.hints.empty());
+}
+
+TEST_F(ServerTest, CloseReasonsAreDismissals) {
+  Initialize();
+  const ToastId expired = Show(u"1", u"expired");
+  const std::uint32_t expiredOnServer = server_.LastId();
+  const ToastId byUser = Show(u"2", u"by the user");
+  const std::uint32_t byUserOnServer = server_.LastId();
+  const ToastId undefined = Show(u"4", u"undefined reason");
+  const std::uint32_t undefinedOnServer = server_.LastId();
+  server_.Close(expiredOnServer, 1);
+  server_.Close(byUserOnServer, 2);
+  server_.Close(undefinedOnServer, 4);
+  EXPECT_TRUE(HeardOf({undefined, ToastEventDismissed}));
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{expired, ToastEventDismissed},
+                                                    {byUser, ToastEventDismissed},
+                                                    {undefined, ToastEventDismissed}}));
+}
+
+TEST_F(ServerTest, RefusedNotifyFailsShowToast) {
+  Initialize();
+  server_.RefuseWith("org.freedesktop.Notifications.Error.Refused");
+  ToastId id = 77;
+  EXPECT_EQ(ShowToast(u"T", u"B", nullptr, 0, &id), standin::kNotificationRefused);
+  EXPECT_EQ(id, 77u);
+  server_.RefuseWith("");
+  const ToastId next = Show(u"T", u"B");
+  EXPECT_NE(next, 0u);
+}
+
+TEST_F(ServerTest, AServerThatVanishesFailsItsToastsAndLaterShows) {
+  Initialize();
+  const ToastId up = Show(u"Up", u"when the server goes");
+  server_.Vanish();
+  EXPECT_TRUE(HeardOf({up, ToastEventFailed}));
+  ToastId id = 0;
+  EXPECT_EQ(ShowToast(u"T", u"B", nullptr, 0, &id), standin::kNoNotificationServer);
+  // Hiding a toast of a server that is gone is quiet.
+  HideToast(up);
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{up, ToastEventFailed}}));
+}
+
+TEST_F(ServerTest, ARestartedServerTakesNewToastsAndItsIdsAreNotTheOldOnes) {
+  Initialize();
+  const ToastId first = Show(u"First", u"on the first server");
+  server_.Vanish();
+  ASSERT_TRUE(HeardOf({first, ToastEventFailed}));
+
+  TestServer restarted;
+  std::string why;
+  ASSERT_TRUE(Eventually([&] { return restarted.Start(why); })) << why;
+  const ToastId second = Show(u"Second", u"on the restarted server");
+  ASSERT_EQ(restarted.LastId(), 1u); // the same server id as the first toast had
+  restarted.Close(1, 2);
+  EXPECT_TRUE(HeardOf({second, ToastEventDismissed}));
+  EXPECT_EQ(callback_.Events(),
+            (std::vector<Event>{{first, ToastEventFailed}, {second, ToastEventDismissed}}));
+}
+
+TEST_F(ServerTest, DuplicatedAndForeignSignalsAreIgnored) {
+  Initialize();
+  const ToastId id = Show(u"T", u"B");
+  const std::uint32_t onServer = server_.LastId();
+  // Ids this process never made, and actions other than the default.
+  server_.Close(onServer + 100, 2);
+  server_.Activate(onServer + 100);
+  server_.Activate(onServer, "snooze");
+  // The same id from a connection that is not the server.
+  TestServer stranger;
+  std::string why;
+  ASSERT_TRUE(stranger.StartStranger(why)) << why;
+  stranger.Activate(onServer);
+  stranger.Close(onServer, 2);
+  // Then the real one, twice, and its close.
+  server_.Activate(onServer);
+  server_.Activate(onServer);
+  server_.Close(onServer, 2);
+  server_.Close(onServer, 2);
+  EXPECT_TRUE(HeardOf({id, ToastEventActivated}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{id, ToastEventActivated}}));
+}
+
+// The module holds its lock through every hide of the teardown while the
+// delivering thread waits for that lock: the teardown must still end.
+TEST_F(ServerTest, TeardownWithToastsOnScreenWhileTheServerSendsEvents) {
+  Initialize();
+  constexpr int kToasts = 40;
+  for (int i = 0; i < kToasts; ++i) {
+    Show(u"Many", u"toasts");
+  }
+  // The host reacts to each event by calling the module back.
+  callback_.SetReaction([](ToastId id, int32_t) { HideToast(id + 1); });
+  std::atomic<bool> sending{true};
+  std::thread sender([&] {
+    std::uint32_t id = 1;
+    while (sending) {
+      if (id % 2 == 0) {
+        server_.Activate(id);
+      } else {
+        server_.Close(id, 2);
+      }
+      id = id % kToasts + 1;
+    }
+  });
+  Eventually([&] { return callback_.Events().size() >= 3; }, 2s);
+  std::atomic<bool> ended{false};
+  std::thread teardown([&] {
+    UnInitializeToasts();
+    ended = true;
+  });
+  const bool inTime = Eventually([&] { return ended.load(); }, 20s);
+  sending = false;
+  sender.join();
+  if (!inTime) {
+    std::fprintf(stderr, "UnInitializeToasts is deadlocked\n");
+    std::abort();
+  }
+  teardown.join();
+  const std::size_t heard = callback_.Events().size();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(callback_.Events().size(), heard) << "events after the teardown";
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "desktop/test_server.h"
+
+#include <algorithm>
+
+namespace desktop_test {
+
+TestServer::~TestServer() { Vanish(); }
+
+bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) {
+  bus_ = standin::SessionBus::Open(why);
+  if (!bus_) {
+    return false;
+  }
+  standin::NotificationServerCalls calls;
+  calls.capabilities = std::move(capabilities);
+  calls.information = standin::ServerInformation{"brevanote-test-server", "Brevanote", "1", "1.2"};
+  calls.notify = [this](const std::string& caller, const standin::NotifyCall& call) {
+    standin::BusReply reply;
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (!refusal_.empty()) {
+      reply.errorName = refusal_;
+      reply.errorMessage = "refused by the test";
+    } else {
+      reply.ok = true;
+      reply.id = ++nextId_;
+      showing_.push_back(reply.id);
+    }
+    notified_.push_back(Notified{caller, call, reply.id});
+    changed_.notify_all();
+    return reply;
+  };
+  calls.closeNotification = [this](std::uint32_t id) {
+    bool close = false;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      closeCalls_.push_back(id);
+      const auto found = std::find(showing_.begin(), showing_.end(), id);
+      close = closeOnRequest_ && found != showing_.end();
+      if (close) {
+        showing_.erase(found);
+      }
+      changed_.notify_all();
+    }
+    if (close) {
+      bus_->EmitNotificationClosed(id, 3);
+    }
+  };
+  if (!bus_->Serve(std::move(calls))) {
+    why = "another server holds org.freedesktop.Notifications";
+    bus_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool TestServer::StartStranger(std::string& why) {
+  bus_ = standin::SessionBus::Open(why);
+  if (!bus_) {
+    return false;
+  }
+  if (bus_->Serve(standin::NotificationServerCalls{})) {
+    why = "nobody else holds the notification name";
+    return false;
+  }
+  return true;
+}
+
+void TestServer::Vanish() { bus_.reset(); }
+
+void TestServer::RefuseWith(const std::string& errorName) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  refusal_ = errorName;
+}
+
+void TestServer::CloseOnRequest(bool close) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  closeOnRequest_ = close;
+}
+
+void TestServer::Activate(std::uint32_t id, const std::string& key) {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    showing_.erase(std::remove(showing_.begin(), showing_.end(), id), showing_.end());
+  }
+  bus_->EmitActionInvoked(id, key);
+}
+
+void TestServer::Close(std::uint32_t id, std::uint32_t reason) {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    showing_.erase(std::remove(showing_.begin(), showing_.end(), id), showing_.end());
+  }
+  bus_->EmitNotificationClosed(id, reason);
+}
+
+std::vector<Notified> TestServer::NotifyCalls() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return notified_;
+}
+
+std::vector<std::uint32_t> TestServer::CloseCalls() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return closeCalls_;
+}
+
+std::size_t TestServer::Showing() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return showing_.size();
+}
+
+std::uint32_t TestServer::LastId() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return nextId_;
+}
+
+} // namespace desktop_test

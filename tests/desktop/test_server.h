@@ -1,0 +1,66 @@
+// Our own notification server on the rig's private bus: it records every
+// call exactly, answers as a test tells it to, and sends the signals that
+// a test asks for. Used by the desktop tests and the benchmark.
+#pragma once
+
+#include "platform/standin/session_bus.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace desktop_test {
+
+struct Notified {
+  std::string caller;
+  standin::NotifyCall call;
+  std::uint32_t id = 0;
+};
+
+class TestServer {
+public:
+  TestServer() = default;
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // Connects and takes the notification name; false, with the reason.
+  bool Start(std::string& why, std::vector<std::string> capabilities = {"actions", "body", "body-markup"});
+  // Leaves the bus at once, as a server that crashed: no close signals.
+  void Vanish();
+  // A connection that does not own the name, for signals from a stranger.
+  bool StartStranger(std::string& why);
+
+  // Answer every later Notify with this D-Bus error (empty: accept).
+  void RefuseWith(const std::string& errorName);
+  // Whether CloseNotification is answered with NotificationClosed reason 3
+  // (the default), as servers do.
+  void CloseOnRequest(bool close);
+
+  void Activate(std::uint32_t id, const std::string& key = "default");
+  void Close(std::uint32_t id, std::uint32_t reason);
+
+  std::vector<Notified> NotifyCalls();
+  std::vector<std::uint32_t> CloseCalls();
+  // How many toasts are up: notified and neither closed nor activated.
+  std::size_t Showing();
+  std::uint32_t LastId();
+
+private:
+  std::unique_ptr<standin::SessionBus> bus_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Notified> notified_;
+  std::vector<std::uint32_t> closeCalls_;
+  std::vector<std::uint32_t> showing_;
+  std::string refusal_;
+  bool closeOnRequest_ = true;
+  std::uint32_t nextId_ = 0;
+};
+
+} // namespace desktop_test
