@@ -41,7 +41,7 @@ rig_start() {
   </policy>
 </busconfig>
 CONF
-  dbus-daemon --config-file="$RIG_DIR/bus.conf" --nofork --nopidfile --nosyslog &
+  dbus-daemon --config-file="$RIG_DIR/bus.conf" --nofork --nopidfile --nosyslog 2>"$RIG_DIR/bus.log" &
   RIG_BUS_PID=$!
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$RIG_DIR/bus"
   rig_wait_for "test -S '$RIG_DIR/bus'" 50 || { echo "rig: the bus did not start" >&2; return 1; }

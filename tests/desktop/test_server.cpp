@@ -7,9 +7,13 @@ namespace desktop_test {
 TestServer::~TestServer() { Vanish(); }
 
 bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) {
-  bus_ = standin::SessionBus::Open(why);
-  if (!bus_) {
+  auto opened = standin::SessionBus::Open(why);
+  if (!opened) {
     return false;
+  }
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    bus_ = std::move(opened);
   }
   standin::NotificationServerCalls calls;
   calls.capabilities = std::move(capabilities);
@@ -31,8 +35,10 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) 
   };
   calls.closeNotification = [this](std::uint32_t id) {
     bool close = false;
+    standin::SessionBus* bus = nullptr;
     {
       const std::lock_guard<std::mutex> hold(mutex_);
+      bus = bus_.get();
       closeCalls_.push_back(id);
       const auto found = std::find(showing_.begin(), showing_.end(), id);
       close = closeOnRequest_ && found != showing_.end();
@@ -41,13 +47,13 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) 
       }
       changed_.notify_all();
     }
-    if (close) {
-      bus_->EmitNotificationClosed(id, 3);
+    if (close && bus != nullptr) {
+      bus->EmitNotificationClosed(id, 3);
     }
   };
   if (!bus_->Serve(std::move(calls))) {
     why = "another server holds org.freedesktop.Notifications";
-    bus_.reset();
+    Vanish();
     return false;
   }
   return true;
@@ -65,7 +71,15 @@ bool TestServer::StartStranger(std::string& why) {
   return true;
 }
 
-void TestServer::Vanish() { bus_.reset(); }
+void TestServer::Vanish() {
+  std::unique_ptr<standin::SessionBus> gone;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    gone = std::move(bus_);
+  }
+  // Its thread ends here, outside the lock that its callbacks take.
+  gone.reset();
+}
 
 void TestServer::RefuseWith(const std::string& errorName) {
   const std::lock_guard<std::mutex> hold(mutex_);
