@@ -145,6 +145,7 @@ public:
   // The prober: a thread that, when asked, calls an export needing the
   // lock. While a callback runs, that call must not complete.
   void RunProber(const std::atomic<bool>& stop) {
+    proberRunning_.store(true, std::memory_order_release);
     while (!stop.load()) {
       if (!probeAsked_.load(std::memory_order_acquire)) {
         std::this_thread::yield();
@@ -155,6 +156,7 @@ public:
       probeDone_.store(true, std::memory_order_release);
       probeAsked_.store(false, std::memory_order_release);
     }
+    proberRunning_.store(false, std::memory_order_release);
   }
 
   std::size_t Events() const { return events_; }
@@ -199,7 +201,11 @@ private:
     probeDone_.store(false, std::memory_order_release);
     probeStarted_.store(false, std::memory_order_release);
     probeAsked_.store(true, std::memory_order_release);
+    // A callback may come before the prober runs or after it has ended.
     while (!probeStarted_.load(std::memory_order_acquire)) {
+      if (!proberRunning_.load(std::memory_order_acquire)) {
+        return;
+      }
       std::this_thread::yield();
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -220,6 +226,7 @@ private:
   std::atomic<bool> probeAsked_{false};
   std::atomic<bool> probeStarted_{false};
   std::atomic<bool> probeDone_{false};
+  std::atomic<bool> proberRunning_{false};
   // Only touched inside callbacks, which the module serialises.
   std::size_t events_ = 0;
   ToastId lastEvent_ = 0;
