@@ -6,6 +6,10 @@ tool="$1"
 failed=0
 # No session bus: the stand-in shows its toasts on the terminal.
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
+# LeakSanitizer of GCC 12 crashes scanning the thread-local blocks of the
+# libraries that a dlopen()ed module brings (the session bus's among them).
+# Without thread-locals as roots it can only report more, never less.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0"
 
 # label, wanted status, pattern the output must hold, command...
 expect() {
