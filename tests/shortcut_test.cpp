@@ -255,6 +255,24 @@ TEST_F(ShortcutTest, AnUnusableAppDataFailsBeforeAnythingIsReadDeletedOrWritten)
   }
 }
 
+TEST_F(ShortcutTest, ANameThatClimbsOutOfTheProgramsFolderIsRefusedBeforeAnythingElse) {
+  const WideString stale = Programs() + u"Old.lnk";
+  Remember(stale);
+  Place(stale);
+  for (const WideString name : {u"..\\Escaped", u"Sub\\..\\..\\Escaped", u"../Escaped"}) {
+    SCOPED_TRACE(standin::ToUtf8(name));
+    ForgetCalls();
+    EXPECT_EQ(InitializeToasts(&host_, name.c_str()), E_INVALIDARG);
+    EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{"GetEnvironmentVariableW"});
+    EXPECT_TRUE(Exists(stale));
+    EXPECT_EQ(Remembered(), stale);
+    UnInitializeToasts();
+  }
+  // Dots that are no ".." segment are an ordinary name.
+  EXPECT_EQ(InitializeToasts(&host_, u"a..b"), S_OK);
+  EXPECT_TRUE(Exists(Programs() + u"a..b.lnk"));
+}
+
 TEST_F(ShortcutTest, PathsOfTheLongestLengthThatFitsAreUsed) {
   // An "APPDATA" of 259 characters, a real folder of short segments.
   std::string appData = TestFolder() + "/long";
