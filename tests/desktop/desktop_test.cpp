@@ -162,8 +162,10 @@ TEST_F(DunstTest, MarkupCharactersAndNonAsciiReachTheScreenAsWritten) {
   // host's characters come out as text, none of them as markup.
   const std::string history = Output("dunstctl history");
   EXPECT_NE(history.find("\"data\" : \"<b>Tom</b> & \\\"Jerry\\\"\""), std::string::npos) << history;
-  EXPECT_NE(history.find("\"data\" : \"Grüße, 東京 😀 &lt;i&gt;&amp;amp;&lt;/i&gt;\""), std::string::npos) << history;
-  EXPECT_NE(history.find("<b>&lt;b&gt;Tom&lt;/b&gt; &amp; &quot;Jerry&quot;</b>"), std::string::npos) << history;
+  EXPECT_NE(history.find("\"data\" : \"Grüße, 東京 😀 &lt;i&gt;&amp;amp;&lt;/i&gt;\""), std::string::npos)
+      << history;
+  EXPECT_NE(history.find("<b>&lt;b&gt;Tom&lt;/b&gt; &amp; &quot;Jerry&quot;</b>"), std::string::npos)
+      << history;
   EXPECT_NE(history.find("\"data\" : \"Brevanote Desktop Test\""), std::string::npos) << history;
 }
 

@@ -28,6 +28,8 @@ public:
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
+  TestServer(TestServer&&) = delete;
+  TestServer& operator=(TestServer&&) = delete;
 
   // Connects and takes the notification name; false, with the reason.
   bool Start(std::string& why, std::vector<std::string> capabilities = {"actions", "body", "body-markup"});

@@ -44,8 +44,8 @@ struct OnServer {
 
 struct Delivery {
   InterfaceRef<ToastNotification> toast;
-  ToastEvent event;
-  INT32 detail;
+  ToastEvent event = ToastEvent::Activated;
+  INT32 detail = 0;
 };
 
 // One Show waiting for the server's answer.

@@ -339,13 +339,13 @@ bool SessionBus::Serve(NotificationServerCalls calls) {
                                  call.createReply().send();
                                });
         object->registerMethod(kNotificationsInterface, "GetCapabilities", "", "as",
-                               [loop](sdbus::MethodCall call) {
+                               [loop](const sdbus::MethodCall& call) {
                                  auto reply = call.createReply();
                                  reply << loop->serverCalls.capabilities;
                                  reply.send();
                                });
         object->registerMethod(kNotificationsInterface, "GetServerInformation", "", "ssss",
-                               [loop](sdbus::MethodCall call) {
+                               [loop](const sdbus::MethodCall& call) {
                                  const ServerInformation& info = loop->serverCalls.information;
                                  auto reply = call.createReply();
                                  reply << info.name << info.vendor << info.version << info.specVersion;
