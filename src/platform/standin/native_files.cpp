@@ -1,5 +1,7 @@
 #include "platform/standin/native_files.h"
 
+#include "platform/standin/utf8.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -9,36 +11,7 @@
 
 namespace standin {
 
-std::string ToUtf8(const WCHAR* text, std::size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (std::size_t at = 0; at < length; ++at) {
-    char32_t point = text[at];
-    if (point >= 0xD800 && point <= 0xDBFF && at + 1 < length && text[at + 1] >= 0xDC00 &&
-        text[at + 1] <= 0xDFFF) {
-      point = 0x10000 + ((point - 0xD800) << 10) + (char32_t{text[at + 1]} - 0xDC00);
-      ++at;
-    } else if (point >= 0xD800 && point <= 0xDFFF) {
-      point = 0xFFFD; // a lone surrogate
-    }
-    if (point < 0x80) {
-      out += static_cast<char>(point);
-    } else if (point < 0x800) {
-      out += static_cast<char>(0xC0 | (point >> 6));
-      out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-      out += static_cast<char>(0xE0 | (point >> 12));
-      out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (point >> 18));
-      out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-  }
-  return out;
-}
+std::string ToUtf8(const WCHAR* text, std::size_t length) { return Narrow(text, length); }
 
 std::string ToUtf8(const WideString& text) { return ToUtf8(text.data(), text.size()); }
 

@@ -6,6 +6,7 @@
 #include "platform/interface_ref.h"
 #include "platform/standin/com_object.h"
 #include "platform/standin/notifications/xml_dom.h"
+#include "platform/standin/utf8.h"
 #include "platform/winrt_notifications.h"
 
 #include <functional>
@@ -85,7 +86,6 @@ void TakeOffScreen(ToastNotification* toast, const std::string& appId);
 // Off the screen again, unlogged: the presentation could not show it.
 void DropFromScreen(ToastNotification* toast);
 ToastNotification* AsStandinToast(winrt_toast::IToastNotification* toast);
-std::string Narrow(const WCHAR* text, std::size_t length);
 std::string Narrow(HSTRING text);
 
 } // namespace standin
