@@ -106,6 +106,30 @@ TEST_F(ManagerTest, TeardownHidesInAscendingOrderAndForgetsAllEvenWhenAHideFails
   }
 }
 
+TEST_F(ManagerTest, TeardownSurvivesEachToastsEventArrivingOnItsOwnThreadDuringTheHide) {
+  Initialize();
+  std::vector<ToastId> ids(3);
+  for (ToastId& id : ids) {
+    ASSERT_EQ(ShowToast(WIDE("Title"), WIDE("Body"), nullptr, 0, &id), S_OK);
+  }
+  // As a platform that routes the Dismissed event through the hiding
+  // thread's apartment: the event takes the entry out of the table while
+  // the walk is hiding it.
+  standin::SetHideHook([](standin::ToastNotification& toast) {
+    toast.Deliver(standin::ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_ApplicationHidden);
+  });
+  ForgetCalls();
+
+  UnInitializeToasts();
+
+  EXPECT_EQ(CountOf("Hide"), 3u);
+  EXPECT_EQ(Hidden().size(), 3u);
+  EXPECT_TRUE(host_.Events().empty()) << "the callback was dropped before the walk";
+  for (const ToastId id : ids) {
+    EXPECT_FALSE(manager_.TakeToast(id)) << id;
+  }
+}
+
 TEST_F(ManagerTest, HideFailuresAtEveryStepAreSwallowed) {
   Initialize();
   for (const char* step :

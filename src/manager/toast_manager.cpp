@@ -57,8 +57,15 @@ void ToastManager::ForgetAll() {
   const ScopedLock hold(lock_);
   callback_ = nullptr;
   // Ascending id order; a failed hide is swallowed and the walk goes on.
-  for (const auto& entry : shownToasts_) {
-    HideNotification(entry.second.Get());
+  // The platform may deliver the toast's own event on this thread while it
+  // hides it, and that event takes the entry out of the table: so the walk
+  // holds its own reference and finds the next entry by id, never through
+  // an iterator the event may have invalidated.
+  for (auto entry = shownToasts_.begin(); entry != shownToasts_.end();) {
+    const ToastId id = entry->first;
+    const InterfaceRef<IToastNotification> toast = entry->second;
+    HideNotification(toast.Get());
+    entry = shownToasts_.upper_bound(id);
   }
   shownToasts_.clear();
 }

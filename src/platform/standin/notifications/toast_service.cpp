@@ -53,6 +53,7 @@ struct Screen {
   std::vector<InterfaceRef<ToastNotification>> shown;
   std::vector<ScreenAction> log;
   std::function<void(ToastNotification&)> showHook;
+  std::function<void(ToastNotification&)> hideHook;
 };
 
 Screen& TheScreen() {
@@ -106,6 +107,14 @@ public:
       Withdraw(toast);
     }
 #endif
+    std::function<void(ToastNotification&)> hook;
+    {
+      const std::lock_guard<std::mutex> hold(TheScreen().mutex);
+      hook = TheScreen().hideHook;
+    }
+    if (hook) {
+      hook(*toast);
+    }
     return S_OK;
   }
 
@@ -377,8 +386,15 @@ void ClearScreen() {
     released.swap(screen.shown);
     screen.log.clear();
     screen.showHook = nullptr;
+    screen.hideHook = nullptr;
   }
   // Released outside the mutex: a toast's end releases the module's handlers.
+}
+
+void SetHideHook(std::function<void(ToastNotification&)> hook) {
+  Screen& screen = TheScreen();
+  const std::lock_guard<std::mutex> hold(screen.mutex);
+  screen.hideHook = std::move(hook);
 }
 
 void SetShowHook(std::function<void(ToastNotification&)> hook) {

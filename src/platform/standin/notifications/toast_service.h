@@ -79,6 +79,9 @@ void ClearScreen();
 // Called inside every successful Show, after the toast is on screen; a test
 // uses it to deliver an event before ShowToast has returned.
 void SetShowHook(std::function<void(ToastNotification&)> hook);
+// Called inside every successful Hide, after the toast left the screen, on
+// the hiding thread: a platform may deliver the toast's Dismissed event there.
+void SetHideHook(std::function<void(ToastNotification&)> hook);
 
 // Internal to the service.
 void PutOnScreen(ToastNotification* toast, const std::string& appId);
