@@ -104,6 +104,15 @@ TEST_F(MetroModeTest, AnswersByTheLauncherAndTheCursorsMonitor) {
     EXPECT_EQ(CountOf("GetCursorPos"), c.looksAtTheCursor ? 1u : 0u);
     EXPECT_EQ(CountOf("MonitorFromPoint"), c.looksAtTheCursor ? 1u : 0u);
     EXPECT_EQ(CountOf("RoInitialize"), 1u) << "the query initializes nothing";
+    // CLSCTX_ALL for the service, MONITOR_DEFAULTTOPRIMARY for the lookup;
+    // a creation made to fail passes nothing on.
+    if (std::string(c.label) != "creation fails") {
+      std::vector<std::string> arguments{"CoCreateInstance AppVisibility context 23"};
+      if (c.looksAtTheCursor) {
+        arguments.emplace_back("MonitorFromPoint flags 1");
+      }
+      EXPECT_EQ(standin::ArgumentLog(), arguments);
+    }
     EXPECT_EQ(standin::Live(), standin::Outstanding{}) << standin::Describe(standin::Live());
     RoUninitialize();
   }

@@ -133,6 +133,7 @@ TEST_F(ShortcutTest, AFullRegistrationSavesBeforeItRemembersAndClearsTheIdentity
                                       "RegCloseKey",
                                       "RegCloseKey",
                                       "PropVariantClear"}));
+  EXPECT_EQ(standin::ArgumentLog(), std::vector<std::string>{"CoCreateInstance ShellLink context 1"});
 }
 
 TEST_F(ShortcutTest, TheRememberedPathDecidesWhatIsDeleted) {

@@ -6,6 +6,8 @@
 #include "platform/standin/control.h"
 #include "platform/standin/shell_link.h"
 
+#include <string>
+
 namespace {
 constexpr DWORD kInProcessOrLocal = CLSCTX_INPROC_SERVER | 0x4; // CLSCTX_LOCAL_SERVER
 }
@@ -21,6 +23,11 @@ HRESULT CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFII
   if (!standin::ThreadHasRuntime()) {
     return CO_E_NOTINITIALIZED;
   }
+  const char* const className = classId == CLSID_ShellLink       ? "ShellLink"
+                                : classId == CLSID_AppVisibility ? "AppVisibility"
+                                                                 : "unknown";
+  standin::RecordArguments("CoCreateInstance",
+                           std::string(className) + " context " + std::to_string(context));
   if (outer != nullptr) {
     return CLASS_E_NOAGGREGATION;
   }

@@ -19,6 +19,7 @@ struct State {
   std::mutex mutex;
   std::vector<Fault> faults;
   std::vector<std::string> log;
+  std::vector<std::string> arguments;
   std::vector<std::string> unexpected;
   std::size_t injected = 0;
   std::atomic<long> objects{0};
@@ -41,6 +42,7 @@ void ResetForTest() {
   const std::lock_guard<std::mutex> hold(state.mutex);
   state.faults.clear();
   state.log.clear();
+  state.arguments.clear();
   state.unexpected.clear();
   state.injected = 0;
   state.testMode = true;
@@ -91,6 +93,18 @@ HRESULT UnexpectedCall(const char* operation) {
   const std::lock_guard<std::mutex> hold(state.mutex);
   state.unexpected.emplace_back(operation);
   return E_NOTIMPL;
+}
+
+void RecordArguments(const char* operation, const std::string& arguments) {
+  State& state = TheState();
+  const std::lock_guard<std::mutex> hold(state.mutex);
+  state.arguments.push_back(std::string(operation) + " " + arguments);
+}
+
+std::vector<std::string> ArgumentLog() {
+  State& state = TheState();
+  const std::lock_guard<std::mutex> hold(state.mutex);
+  return state.arguments;
 }
 
 std::vector<std::string> CallLog() {

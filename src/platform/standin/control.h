@@ -37,6 +37,10 @@ HRESULT EnterCall(const char* operation);
 HRESULT UnexpectedCall(const char* operation);
 
 std::vector<std::string> CallLog();
+// Arguments worth checking that the call log leaves out, one line a call:
+// "<operation> <what was passed>". Cleared with the call log.
+void RecordArguments(const char* operation, const std::string& arguments);
+std::vector<std::string> ArgumentLog();
 std::size_t CallCount();
 std::vector<std::string> UnexpectedCalls();
 // How many calls injected a failure since the last reset.
