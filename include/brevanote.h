@@ -43,11 +43,23 @@ typedef int32_t BrevanoteHRESULT;
 typedef uint32_t ToastId;
 
 /* What happened to a toast; no other value is ever passed. */
+#if defined(__cplusplus)
+enum class ToastEventKind : int32_t {
+  Activated = 0, /* the user clicked or touched the toast */
+  Dismissed = 1, /* the toast went away, for whatever reason */
+  Failed = 2     /* the platform could not show the toast */
+};
+/* The same codes as plain integers, as OnToastEvent receives them. */
+constexpr int32_t ToastEventActivated = static_cast<int32_t>(ToastEventKind::Activated);
+constexpr int32_t ToastEventDismissed = static_cast<int32_t>(ToastEventKind::Dismissed);
+constexpr int32_t ToastEventFailed = static_cast<int32_t>(ToastEventKind::Failed);
+#else
 enum ToastEventKind {
   ToastEventActivated = 0, /* the user clicked or touched the toast */
   ToastEventDismissed = 1, /* the toast went away, for whatever reason */
   ToastEventFailed = 2     /* the platform could not show the toast */
 };
+#endif
 
 #if defined(__cplusplus)
 /*
@@ -66,19 +78,26 @@ protected:
 #else
 /*
  * A C host builds the object as a struct whose first member points to a
- * one-entry function table. On 32-bit Windows the entry is a member
- * function call (thiscall: the object in ECX, callee pops the two
- * arguments): with GCC or clang declare it BREVANOTE_THISCALL; with MSVC
- * use __fastcall and an unused second parameter, which lands in EDX.
+ * one-entry function table. On 32-bit Windows the module makes a member
+ * function call (thiscall: the object in ECX, the callee pops the two
+ * arguments). A C function gets exactly that as __fastcall with an unused
+ * second parameter, which lands in EDX: declare the entry with
+ * BREVANOTE_CALLBACK and BREVANOTE_CALLBACK_PAD, as the table below does
+ * (BREVANOTE_CALLBACK_PAD_UNUSED() in the body keeps compilers quiet).
  */
-#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86)) && defined(__GNUC__)
-#define BREVANOTE_THISCALL __attribute__((thiscall))
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+#define BREVANOTE_CALLBACK __fastcall
+#define BREVANOTE_CALLBACK_PAD void *unusedEdx,
+#define BREVANOTE_CALLBACK_PAD_UNUSED() ((void)unusedEdx)
 #else
-#define BREVANOTE_THISCALL
+#define BREVANOTE_CALLBACK
+#define BREVANOTE_CALLBACK_PAD
+#define BREVANOTE_CALLBACK_PAD_UNUSED() ((void)0)
 #endif
 struct ToastCallback;
 typedef struct ToastCallbackVtbl {
-  void(BREVANOTE_THISCALL* OnToastEvent)(struct ToastCallback* self, ToastId id, int32_t kind);
+  void(BREVANOTE_CALLBACK* OnToastEvent)(struct ToastCallback* self, BREVANOTE_CALLBACK_PAD ToastId id,
+                                         int32_t kind);
 } ToastCallbackVtbl;
 typedef struct ToastCallback {
   const ToastCallbackVtbl* lpVtbl;
