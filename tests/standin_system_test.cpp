@@ -30,7 +30,10 @@ TEST_F(StandinSystemTest, RegGetValueAnswersAsWindowsDoesUnderTheStringRestricti
       {"an empty string", RegistryValue{REG_SZ, {}}, ERROR_SUCCESS, 0},
       {"a terminated string", RegistryValue{REG_SZ, StringBytes(u"abc")}, ERROR_SUCCESS, 8},
       {"no terminator: one is added", RegistryValue{REG_SZ, StringBytes(u"abc", false)}, ERROR_SUCCESS, 8},
+      {"an expandable string: expanded", RegistryValue{REG_EXPAND_SZ, StringBytes(u"%PROBE%c")},
+       ERROR_SUCCESS, 8},
   };
+  standin::SetEnvironmentValue(u"PROBE", u"ab");
   HKEY root = nullptr;
   ASSERT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, u"Software", &root), ERROR_SUCCESS);
   for (const Case& c : cases) {

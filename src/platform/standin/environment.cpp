@@ -104,6 +104,30 @@ void RemoveEnvironmentValue(const WideString& name) {
   environment.overrides[FoldedName(name)] = std::nullopt;
 }
 
+WideString ExpandEnvironmentText(const WideString& text) {
+  WideString expanded;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find(u'%', at);
+    const std::size_t close = open == WideString::npos ? WideString::npos : text.find(u'%', open + 1);
+    if (close == WideString::npos) {
+      expanded.append(text, at, WideString::npos);
+      break;
+    }
+    expanded.append(text, at, open - at);
+    const std::optional<WideString> value = LookUp(text.substr(open + 1, close - open - 1));
+    if (value && close > open + 1) {
+      expanded += *value;
+      at = close + 1;
+    } else {
+      // Not a variable: the first percent sign stays, the second may open one.
+      expanded += u'%';
+      at = open + 1;
+    }
+  }
+  return expanded;
+}
+
 void ClearEnvironmentOverrides() {
   Environment& environment = TheEnvironment();
   const std::lock_guard<std::mutex> hold(environment.mutex);

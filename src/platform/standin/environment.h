@@ -18,6 +18,10 @@ void RemoveEnvironmentValue(const WideString& name);
 // Back to the process environment.
 void ClearEnvironmentOverrides();
 
+// Each %NAME% of a defined variable replaced by its value, as Windows
+// expands a REG_EXPAND_SZ value; an undefined one stays as it stands.
+WideString ExpandEnvironmentText(const WideString& text);
+
 // What "APPDATA" is when neither an override nor the process environment
 // has it: $XDG_DATA_HOME/brevanote/AppData/Roaming, else
 // ~/.local/share/brevanote/AppData/Roaming. Created, with the Start Menu

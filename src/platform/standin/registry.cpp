@@ -3,6 +3,8 @@
 // with the results, access checks and string rules of Windows.
 #include "platform/standin/registry.h"
 
+#include "platform/standin/environment.h"
+
 #include "platform/standin/control.h"
 #include "platform/standin/native_files.h"
 
@@ -388,7 +390,22 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
   // A string that lacks its terminating zero is handed out with one added,
   // and its size counts it.
   std::vector<BYTE> delivered = value->data;
-  if (standin::IsStringType(value->type) && !delivered.empty()) {
+  DWORD deliveredType = value->type;
+  // Unless told not to, Windows expands an expandable string and hands it
+  // out as a plain one, so the string restriction accepts it.
+  if (value->type == REG_EXPAND_SZ && (flags & RRF_NOEXPAND) == 0) {
+    WideString text;
+    for (std::size_t at = 0; at + 1 < delivered.size(); at += 2) {
+      const auto unit = static_cast<WCHAR>(delivered[at] | (delivered[at + 1] << 8));
+      if (unit == 0) {
+        break;
+      }
+      text += unit;
+    }
+    delivered = standin::StringBytes(standin::ExpandEnvironmentText(text));
+    deliveredType = REG_SZ;
+  }
+  if (standin::IsStringType(deliveredType) && !delivered.empty()) {
     const std::size_t bytes = delivered.size();
     const bool terminated =
         bytes >= 2 && bytes % 2 == 0 && delivered[bytes - 1] == 0 && delivered[bytes - 2] == 0;
@@ -398,14 +415,14 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
   }
   const auto needed = static_cast<DWORD>(delivered.size());
 
-  if ((flags & RRF_RT_ANY) != RRF_RT_ANY && (flags & standin::RestrictionBitOf(value->type)) == 0) {
+  if ((flags & RRF_RT_ANY) != RRF_RT_ANY && (flags & standin::RestrictionBitOf(deliveredType)) == 0) {
     if (size != nullptr) {
       *size = needed;
     }
     return ERROR_UNSUPPORTED_TYPE;
   }
   if (type != nullptr) {
-    *type = value->type;
+    *type = deliveredType;
   }
   if (data == nullptr) {
     if (size != nullptr) {
