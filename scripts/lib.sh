@@ -2,7 +2,8 @@
 # builds a preset. Sourced, not run.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# JOBS from the environment caps parallel builds and tests on a shared machine.
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
