@@ -6,7 +6,7 @@
 // presentation afresh.
 #include "brevanote.h"
 #include "desktop/test_server.h"
-#include "platform/standin/desktop_notifications.h"
+#include "platform/standin/desktop/desktop_notifications.h"
 #include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>

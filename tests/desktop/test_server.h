@@ -3,7 +3,7 @@
 // a test asks for. Used by the desktop tests and the benchmark.
 #pragma once
 
-#include "platform/standin/session_bus.h"
+#include "platform/standin/desktop/session_bus.h"
 
 #include <chrono>
 #include <condition_variable>

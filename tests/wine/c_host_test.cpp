@@ -3,7 +3,7 @@
 // function with the object, the id and the kind where they belong.
 #include "c_host.h"
 #include "host.h"
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "children.h"
 
 #include "host.h"
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 #include <psapi.h>
 #include <roapi.h>

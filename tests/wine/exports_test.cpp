@@ -2,7 +2,7 @@
 // initialization of the calling thread.
 #include "host.h"
 
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 #include <objbase.h>
 #include <roapi.h>

@@ -1,6 +1,6 @@
 #include "host.h"
 
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 #include <algorithm>
 #include <sstream>

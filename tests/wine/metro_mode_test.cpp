@@ -1,7 +1,7 @@
 // IsMetroMode on the real binary: the shell's application visibility is
 // the stand-in's in-process COM class, reached through Wine's COM.
 #include "host.h"
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 #include <thread>
 

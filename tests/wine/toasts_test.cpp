@@ -3,7 +3,7 @@
 // codes passed through unchanged.
 #include "host.h"
 
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "platform/standin/shell_link.h"
 
-#include "platform/standin/desktop_notifications.h"
+#include "platform/standin/desktop/desktop_notifications.h"
 
 #include "platform/standin/com_object.h"
 #include "platform/standin/native_files.h"

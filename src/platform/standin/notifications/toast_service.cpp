@@ -9,7 +9,7 @@
 // notification server or on the terminal. The service built for Windows has
 // no presentation of its own.
 #if !defined(_WIN32)
-#include "platform/standin/presentation.h"
+#include "platform/standin/desktop/presentation.h"
 #define BREVANOTE_PRESENTED_TOASTS 1
 #endif
 

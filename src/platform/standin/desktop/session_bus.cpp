@@ -1,4 +1,4 @@
-#include "platform/standin/session_bus.h"
+#include "platform/standin/desktop/session_bus.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 

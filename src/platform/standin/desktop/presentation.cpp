@@ -1,7 +1,7 @@
-#include "platform/standin/presentation.h"
+#include "platform/standin/desktop/presentation.h"
 
-#include "platform/standin/desktop_notifications.h"
-#include "platform/standin/terminal_toast.h"
+#include "platform/standin/desktop/desktop_notifications.h"
+#include "platform/standin/desktop/terminal_toast.h"
 
 #include <cstdio>
 #include <mutex>

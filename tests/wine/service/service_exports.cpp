@@ -2,7 +2,7 @@
 // which the platform's activation reaches it, and the control surface of
 // service_control.h. Wine has no toast platform; registered in a prefix,
 // this DLL is the one the module's activations load.
-#include "platform/standin/windows_service/service_control.h"
+#include "service/service_control.h"
 
 #include "platform/standin/app_visibility.h"
 #include "platform/standin/com_object.h"

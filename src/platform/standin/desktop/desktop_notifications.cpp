@@ -1,9 +1,9 @@
-#include "platform/standin/desktop_notifications.h"
+#include "platform/standin/desktop/desktop_notifications.h"
 
 #include "platform/standin/control.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/notifications/toast_service.h"
-#include "platform/standin/session_bus.h"
+#include "platform/standin/desktop/session_bus.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/standin/terminal_toast.h"
+#include "platform/standin/desktop/terminal_toast.h"
 
 #include "platform/standin/control.h"
 #include "platform/standin/notifications/toast_service.h"
