@@ -3,6 +3,7 @@
 // by its exit status what became of the toast. The module is loaded at run
 // time, so its real export table is what gets called.
 #include "brevanote.h"
+#include "failure_message.h"
 
 #include <chrono>
 #include <cmath>
@@ -172,47 +173,7 @@ Text Literal(const char* ascii) {
   return text;
 }
 
-std::string Hex(BrevanoteHRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
-  return text;
-}
-
-// What a host can tell its user about the codes the module returns most.
-const char* Meaning(BrevanoteHRESULT hr) {
-  switch (static_cast<std::uint32_t>(hr)) {
-  case 0x80070057u:
-    return "an argument was refused";
-  case 0x8007007Au:
-    return "the image path is too long (at most 251 characters)";
-  case 0x80040154u:
-    return "the notification platform is not available on this system";
-  case 0x800401F0u:
-    return "the Windows Runtime is not initialized on this thread";
-  case 0x80010106u:
-    return "this thread's runtime is already initialized in another mode";
-  case 0x8007000Eu:
-    return "out of memory";
-  case 0x80004001u:
-    return "not implemented";
-  case 0x80070005u:
-    return "access denied";
-  case 0x80070426u:
-    return "no notification server answered";
-  case 0x800705B4u:
-    return "the notification server did not answer in time";
-  case 0x800710E0u:
-    return "the notification server refused the toast";
-  default:
-    return "the platform refused";
-  }
-}
-
 void Fail(const std::string& message) { std::fprintf(stderr, "brevanote-toast: %s\n", message.c_str()); }
-
-void FailCall(const char* function, BrevanoteHRESULT hr) {
-  Fail(std::string(function) + " failed with " + Hex(hr) + ": " + Meaning(hr));
-}
 
 struct Options {
   Text title = Literal("Brevanote");
@@ -307,7 +268,7 @@ bool Load(Module& module) {
   HMODULE library = LoadLibraryW(path.c_str());
   if (library == nullptr) {
     const BrevanoteHRESULT hr = static_cast<BrevanoteHRESULT>(HRESULT_FROM_WIN32(GetLastError()));
-    Fail("cannot load " + Utf8(Text(path.begin(), path.end())) + ": " + Hex(hr));
+    Fail("cannot load " + Utf8(Text(path.begin(), path.end())) + ": " + HexCode(hr));
     return false;
   }
   return Resolve(library, "InitializeToasts", module.initializeToasts) &&
@@ -414,7 +375,7 @@ int Run(const std::vector<Text>& arguments) {
   static Reporter reporter;
   const BrevanoteHRESULT initialized = module.initializeToasts(&reporter, options.shortcut.c_str());
   if (initialized < 0) {
-    FailCall("InitializeToasts", initialized);
+    Fail(FailureMessage(ModuleCall::InitializeToasts, initialized));
     return kInitializeFailed;
   }
 
@@ -423,7 +384,7 @@ int Run(const std::vector<Text>& arguments) {
       module.showToast(options.title.c_str(), options.body.c_str(),
                        options.image.empty() ? nullptr : options.image.c_str(), 0, &id);
   if (shown < 0) {
-    FailCall("ShowToast", shown);
+    Fail(FailureMessage(ModuleCall::ShowToast, shown));
     module.unInitializeToasts();
     return kShowFailed;
   }

@@ -1,0 +1,127 @@
+#include "failure_message.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+struct Code {
+  std::uint32_t value;
+  const char* name;
+  const char* meaning;
+};
+
+// The codes the module passes on from the platform most often, with what
+// they mean whatever the call.
+constexpr Code kCodes[] = {
+    {0x80004005u, "E_FAIL", "unspecified failure"},
+    {0x8007000Eu, "E_OUTOFMEMORY", "out of memory"},
+    {0x80004001u, "E_NOTIMPL", "not implemented on this platform"},
+    {0x80004002u, "E_NOINTERFACE", "the platform lacks an interface the module needs"},
+    {0x80070057u, "E_INVALIDARG", "an argument was refused"},
+    {0x80070002u, "ERROR_FILE_NOT_FOUND", "a file does not exist"},
+    {0x80070003u, "ERROR_PATH_NOT_FOUND", "a folder on the path does not exist"},
+    {0x80070005u, "E_ACCESSDENIED", "access denied"},
+    {0x8007001Fu, "ERROR_GEN_FAILURE", "the file system reported an error"},
+    {0x80070070u, "ERROR_DISK_FULL", "the disk is full"},
+    {0x8007007Au, "ERROR_INSUFFICIENT_BUFFER", "a path or text is too long"},
+    {0x8007007Bu, "ERROR_INVALID_NAME", "a file name is not valid"},
+    {0x800700A1u, "ERROR_BAD_PATHNAME", "the path is not valid (a name in it may be too long)"},
+    {0x800700CEu, "ERROR_FILENAME_EXCED_RANGE", "the path or a name in it is too long"},
+    {0x80070490u, "ERROR_NOT_FOUND",
+     "the toasts' application identity is not registered (the Start-menu shortcut is missing or not yet "
+     "indexed)"},
+    {0x80040154u, "REGDB_E_CLASSNOTREG", "the notification platform is not available on this system"},
+    {0x800401F0u, "CO_E_NOTINITIALIZED", "the Windows Runtime is not initialized on this thread"},
+    {0x80010106u, "RPC_E_CHANGED_MODE", "this thread's runtime is already initialized in another mode"},
+    {0x80070426u, "ERROR_SERVICE_NOT_ACTIVE", "no notification server answered"},
+    {0x800705B4u, "ERROR_TIMEOUT", "the notification server did not answer in time"},
+    {0x800710E0u, "ERROR_OPERATION_REFUSED", "the notification server refused the toast"},
+};
+
+const Code* Find(std::uint32_t value) {
+  for (const Code& code : kCodes) {
+    if (code.value == value) {
+      return &code;
+    }
+  }
+  return nullptr;
+}
+
+struct Explanation {
+  const char* step;    // what the call was doing when it failed
+  const char* meaning; // nothing: the code's general meaning
+};
+
+// InitializeToasts starts the runtime, composes the shortcut's path from
+// APPDATA and the name, then writes the shortcut; the code tells which.
+Explanation OfInitialize(std::uint32_t value) {
+  switch (value) {
+  case 0x80070057u:
+    return {"composing the Start-menu shortcut's path",
+            "APPDATA is absent or empty, or the shortcut name has a '..' segment"};
+  case 0x8007007Au:
+    return {"composing the Start-menu shortcut's path",
+            "APPDATA or this program's own path has 260 characters or more"};
+  case 0x80004005u:
+    return {"writing the Start-menu shortcut", "this program's own path could not be read"};
+  case 0x80010106u:
+  case 0x800401F0u:
+    return {"starting the Windows Runtime", nullptr};
+  case 0x80070002u:
+  case 0x80070003u:
+    return {"writing the Start-menu shortcut",
+            "a folder on its path does not exist (the Programs folder, or a sub folder that the name "
+            "puts it in)"};
+  case 0x80070005u:
+  case 0x8007001Fu:
+  case 0x80070070u:
+  case 0x8007007Bu:
+  case 0x800700A1u:
+  case 0x800700CEu:
+    return {"writing the Start-menu shortcut", nullptr};
+  default:
+    return {"starting the Windows Runtime or writing the Start-menu shortcut", nullptr};
+  }
+}
+
+Explanation OfShow(std::uint32_t value) {
+  switch (value) {
+  case 0x80070057u:
+    return {"checking its arguments", "the title, the body or the id variable was missing"};
+  case 0x8007007Au:
+    return {"building the toast's content", "the image path is too long (at most 251 characters)"};
+  default:
+    return {"showing the toast", nullptr};
+  }
+}
+
+} // namespace
+
+std::string HexCode(BrevanoteHRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+  return text;
+}
+
+std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr) {
+  const auto value = static_cast<std::uint32_t>(hr);
+  const bool initializing = call == ModuleCall::InitializeToasts;
+  const Explanation explanation = initializing ? OfInitialize(value) : OfShow(value);
+  const Code* code = Find(value);
+
+  std::string message =
+      std::string(initializing ? "InitializeToasts" : "ShowToast") + " failed with " + HexCode(hr);
+  if (code != nullptr) {
+    message += std::string(" (") + code->name + ")";
+  }
+  message += std::string(" while ") + explanation.step + ": ";
+  if (explanation.meaning != nullptr) {
+    message += explanation.meaning;
+  } else if (code != nullptr) {
+    message += code->meaning;
+  } else {
+    message += "a code of the platform that this program does not know";
+  }
+  return message;
+}
