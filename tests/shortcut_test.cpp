@@ -260,11 +260,13 @@ TEST_F(ShortcutTest, ANameThatClimbsOutOfTheProgramsFolderIsRefusedBeforeAnythin
   const WideString stale = Programs() + u"Old.lnk";
   Remember(stale);
   Place(stale);
-  for (const WideString name : {u"..\\Escaped", u"Sub\\..\\..\\Escaped", u"../Escaped"}) {
+  // A last ".." counts as well: in the built path it would read "...lnk".
+  for (const WideString name :
+       {u"..\\Escaped", u"Sub\\..\\..\\Escaped", u"../Escaped", u"..", u"Sub\\..", u"Sub/.."}) {
     SCOPED_TRACE(standin::ToUtf8(name));
     ForgetCalls();
     EXPECT_EQ(InitializeToasts(&host_, name.c_str()), E_INVALIDARG);
-    EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{"GetEnvironmentVariableW"});
+    EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{});
     EXPECT_TRUE(Exists(stale));
     EXPECT_EQ(Remembered(), stale);
     UnInitializeToasts();

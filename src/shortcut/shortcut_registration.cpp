@@ -27,13 +27,14 @@ bool ClimbsOut(const WideString& path, std::size_t start) {
 } // namespace
 
 void EnsureShortcut(PCWSTR shortcutName) {
-  const WideString folder = ProgramsFolderPath();
-  const WideString wanted = folder + shortcutName + kShortcutExtension;
-  // A name that climbs out with ".." would put the shortcut outside the
-  // Programs folder: refused before anything is read, deleted or written.
-  if (ClimbsOut(wanted, folder.size())) {
+  // A name with a ".." segment could put the shortcut outside the Programs
+  // folder: refused before anything is read, deleted or written. The name's
+  // own segments count, since in the built path a last ".." would become
+  // "...lnk".
+  if (ClimbsOut(shortcutName, 0)) {
     throw ToastException(E_INVALIDARG);
   }
+  const WideString wanted = ProgramsFolderPath() + shortcutName + kShortcutExtension;
   const WideString stored = ReadLnkName();
   // Exact and case-sensitive; whether the file still exists is not looked at.
   if (stored == wanted) {
