@@ -1,11 +1,16 @@
 // The settings store over the stand-in registry: the one "LnkName" value
 // below the settings root key, written and read quietly, every key closed.
+#include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
 #include "shortcut/settings_store.h"
 #include "support/standin_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
+namespace fs = std::filesystem;
 using standin::RegistryValue;
 using standin::StringBytes;
 
@@ -24,6 +29,12 @@ protected:
   static void StoreLnkName(DWORD type, std::vector<BYTE> data) {
     standin::WriteRegistryValue(kSubKeyPath, u"LnkName", RegistryValue{type, std::move(data)});
   }
+  // The stand-in's folder of the settings sub key, and its "LnkName" file.
+  fs::path SubKeyFolder() const {
+    return fs::path(TestFolder()) /
+           "registry/HKEY_CURRENT_USER/software/zalvorinklab/protected/txd13/brevanote";
+  }
+  fs::path LnkNameFile() const { return SubKeyFolder() / "=lnkname"; }
 };
 
 TEST_F(SettingsStoreTest, WithoutTheRootKeyNothingIsCreatedAndNothingRead) {
@@ -138,9 +149,7 @@ TEST_F(SettingsStoreTest, EveryRegistryFailureIsQuietAndClosesWhatWasOpened) {
 TEST_F(SettingsStoreTest, TheStandinKeepsTheValueInAFileOfItsOwn) {
   WriteLnkName(kPath.c_str());
   WriteLnkName(u"newer");
-  namespace fs = std::filesystem;
-  const fs::path key =
-      fs::path(TestFolder()) / "registry/HKEY_CURRENT_USER/software/zalvorinklab/protected/txd13/brevanote";
+  const fs::path key = SubKeyFolder();
   std::vector<std::string> entries;
   for (const auto& entry : fs::directory_iterator(key)) {
     entries.push_back(entry.path().filename().string());
@@ -150,3 +159,62 @@ TEST_F(SettingsStoreTest, TheStandinKeepsTheValueInAFileOfItsOwn) {
 }
 
 } // namespace
+
+// Only a regular file of bounded size is a value. Anything else where the
+// value's file belongs reads as a damaged hive, at once: the store then
+// yields the empty string, InitializeToasts writes the shortcut, and the
+// write replaces what was there without following it anywhere.
+TEST_F(SettingsStoreTest, AValueFileThatIsNoBoundedRegularFileReadsAsDamagedAndAtOnce) {
+  constexpr LSTATUS kCorrupt = 1015; // ERROR_REGISTRY_CORRUPT
+  const fs::path elsewhere = fs::path(TestFolder()) / "elsewhere";
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path& file, const fs::path& outside)> arrange;
+    bool replacedByTheWrite; // else the write is refused and the thing stays
+  } const cases[] = {
+      {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); }, false},
+      {"a FIFO without a writer",
+       [](const fs::path& file, const fs::path&) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, true},
+      {"a link to an endless device",
+       [](const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); }, true},
+      {"a link to a good value elsewhere",
+       [](const fs::path& file, const fs::path& outside) {
+         std::ofstream(outside, std::ios::binary) << std::string("\x01\0\0\0a\0\0\0", 8);
+         fs::create_symlink(outside, file);
+       },
+       true},
+      {"more data than a value holds",
+       [](const fs::path& file, const fs::path&) {
+         std::ofstream(file, std::ios::binary)
+             << std::string("\x01\0\0\0", 4) << std::string(std::size_t{1024} * 1024 + 2, 'a');
+       },
+       true},
+      {"too short for a type", [](const fs::path& file, const fs::path&) { std::ofstream(file) << "ab"; },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    standin::DeleteRegistryKey(kSubKeyPath);
+    fs::remove(elsewhere);
+    standin::CreateRegistryKey(kSubKeyPath);
+    c.arrange(LnkNameFile(), elsewhere);
+
+    HKEY root = nullptr;
+    ASSERT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, kSettingsRootKeyPath.c_str(), &root), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegGetValueW(root, u"Brevanote", u"LnkName", RRF_RT_REG_SZ, nullptr, nullptr, &size), kCorrupt);
+    RegCloseKey(root);
+    EXPECT_EQ(ReadLnkName(), WideString());
+
+    EXPECT_EQ(InitializeToasts(&host_, u"Host"), S_OK);
+    UnInitializeToasts();
+    EXPECT_EQ(fs::is_regular_file(fs::symlink_status(LnkNameFile())), c.replacedByTheWrite);
+    if (c.replacedByTheWrite) {
+      EXPECT_EQ(ReadLnkName(),
+                standin::FromUtf8(AppDataFolder()) + u"\\Microsoft\\Windows\\Start Menu\\Programs\\Host.lnk");
+    }
+    if (fs::exists(elsewhere)) {
+      EXPECT_EQ(fs::file_size(elsewhere), 8u) << "a link's target is never written";
+    }
+  }
+}

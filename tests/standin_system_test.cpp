@@ -70,6 +70,27 @@ TEST_F(StandinSystemTest, RegGetValueAnswersAsWindowsDoesUnderTheStringRestricti
   EXPECT_EQ(RegCloseKey(writeOnly), ERROR_SUCCESS);
 }
 
+TEST_F(StandinSystemTest, AValueOfTheLargestSizeTheHiveHoldsIsKeptAndOneByteMoreRefused) {
+  constexpr std::size_t kLargest = std::size_t{1024} * 1024;
+  constexpr LSTATUS kNoRoom = 1450; // ERROR_NO_SYSTEM_RESOURCES
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Probe", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::vector<BYTE> largest(kLargest, 7);
+  ASSERT_EQ(RegSetValueExW(key, u"Value", 0, REG_BINARY, largest.data(), kLargest), ERROR_SUCCESS);
+  const std::vector<BYTE> tooLarge(kLargest + 1, 8);
+  EXPECT_EQ(RegSetValueExW(key, u"Value", 0, REG_BINARY, tooLarge.data(), kLargest + 1), kNoRoom);
+
+  std::vector<BYTE> read(kLargest + 1);
+  auto size = static_cast<DWORD>(read.size());
+  EXPECT_EQ(RegGetValueW(key, nullptr, u"Value", RRF_RT_ANY, nullptr, read.data(), &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, kLargest);
+  read.resize(size);
+  EXPECT_EQ(read, largest) << "the refused write changed nothing";
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
 TEST_F(StandinSystemTest, GetEnvironmentVariableAnswersTheCopiedLengthOrTheSizeNeeded) {
   struct Case {
     const char* label = nullptr;

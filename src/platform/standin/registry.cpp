@@ -8,14 +8,16 @@
 #include "platform/standin/control.h"
 #include "platform/standin/native_files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +31,13 @@ namespace {
 
 constexpr char kHiveFolder[] = "HKEY_CURRENT_USER";
 constexpr char kValuePrefix = '=';
+constexpr std::size_t kTypeBytes = 4;
+// The largest value the standard hive format holds.
+constexpr std::size_t kMaxValueBytes = std::size_t{1024} * 1024;
+
+constexpr DWORD kRegistryCorrupt = 1015;   // ERROR_REGISTRY_CORRUPT
+constexpr DWORD kRegistryIoFailed = 1016;  // ERROR_REGISTRY_IO_FAILED
+constexpr DWORD kNoSystemResources = 1450; // ERROR_NO_SYSTEM_RESOURCES
 
 struct Registry {
   std::mutex mutex;
@@ -112,26 +121,93 @@ bool IsKey(const fs::path& folder) {
   return fs::is_directory(folder, ignored);
 }
 
-std::optional<RegistryValue> LoadValue(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
+// A value file opened for reading; closed on every way out.
+class ValueFileHandle {
+public:
+  explicit ValueFileHandle(const fs::path& file)
+      // Never blocks (a FIFO), never follows a link out of the registry.
+      : descriptor_(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)) {}
+  ~ValueFileHandle() {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
+    }
   }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 4) {
-    return std::nullopt;
+  ValueFileHandle(const ValueFileHandle&) = delete;
+  ValueFileHandle& operator=(const ValueFileHandle&) = delete;
+  ValueFileHandle(ValueFileHandle&&) = delete;
+  ValueFileHandle& operator=(ValueFileHandle&&) = delete;
+
+  int Get() const { return descriptor_; }
+
+private:
+  int descriptor_;
+};
+
+// Reads the value stored in `file`. Only a regular file of at most the
+// type and kMaxValueBytes of data is a value; anything else in its place
+// (a folder, a FIFO, a device, a link) is a damaged hive, as is a file
+// too short or too long to be one.
+DWORD LoadValue(const fs::path& file, RegistryValue& value) {
+  const ValueFileHandle handle(file);
+  if (handle.Get() < 0) {
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
+    case ELOOP:
+      return kRegistryCorrupt;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return kRegistryIoFailed;
+    }
   }
-  RegistryValue value;
-  for (int at = 3; at >= 0; --at) {
-    value.type = (value.type << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(at)]);
+  struct stat status {};
+  if (fstat(handle.Get(), &status) != 0) {
+    return kRegistryIoFailed;
   }
-  value.data.assign(bytes.begin() + 4, bytes.end());
-  return value;
+  constexpr std::size_t kMaxFileBytes = kTypeBytes + kMaxValueBytes;
+  if (!S_ISREG(status.st_mode) || status.st_size < static_cast<off_t>(kTypeBytes) ||
+      status.st_size > static_cast<off_t>(kMaxFileBytes)) {
+    return kRegistryCorrupt;
+  }
+  // One byte more than a value may have tells a file that grew meanwhile.
+  std::vector<BYTE> bytes(static_cast<std::size_t>(status.st_size) + 1);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t step = read(handle.Get(), bytes.data() + filled, bytes.size() - filled);
+    if (step < 0 && errno == EINTR) {
+      continue;
+    }
+    if (step < 0) {
+      return kRegistryIoFailed;
+    }
+    if (step == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(step);
+    if (filled > kMaxFileBytes) {
+      return kRegistryCorrupt;
+    }
+  }
+  if (filled < kTypeBytes) {
+    return kRegistryCorrupt;
+  }
+  value.type = 0;
+  for (std::size_t at = kTypeBytes; at-- > 0;) {
+    value.type = (value.type << 8) | bytes[at];
+  }
+  value.data.assign(bytes.begin() + kTypeBytes, bytes.begin() + static_cast<std::ptrdiff_t>(filled));
+  return ERROR_SUCCESS;
 }
 
 DWORD StoreValue(const fs::path& file, DWORD type, const BYTE* data, std::size_t size) {
+  if (size > kMaxValueBytes) {
+    return kNoSystemResources; // the hive has no room for it
+  }
   std::string contents;
-  for (int at = 0; at < 4; ++at) {
+  for (std::size_t at = 0; at < kTypeBytes; ++at) {
     contents += static_cast<char>((type >> (8 * at)) & 0xFF);
   }
   if (size > 0) {
@@ -235,7 +311,11 @@ void WriteRegistryValue(const WideString& keyPath, const WideString& valueName, 
 }
 
 std::optional<RegistryValue> ReadRegistryValue(const WideString& keyPath, const WideString& valueName) {
-  return LoadValue(ValueFile(TestKeyFolder(keyPath), valueName.c_str()));
+  RegistryValue value;
+  if (LoadValue(ValueFile(TestKeyFolder(keyPath), valueName.c_str()), value) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator) {
@@ -382,18 +462,19 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
   if (!standin::IsKey(*folder)) {
     return ERROR_FILE_NOT_FOUND;
   }
-  const auto value = standin::LoadValue(standin::ValueFile(*folder, valueName));
-  if (!value) {
-    return ERROR_FILE_NOT_FOUND;
+  standin::RegistryValue value;
+  if (const DWORD loaded = standin::LoadValue(standin::ValueFile(*folder, valueName), value);
+      loaded != ERROR_SUCCESS) {
+    return static_cast<LSTATUS>(loaded);
   }
 
   // A string that lacks its terminating zero is handed out with one added,
   // and its size counts it.
-  std::vector<BYTE> delivered = value->data;
-  DWORD deliveredType = value->type;
+  std::vector<BYTE> delivered = value.data;
+  DWORD deliveredType = value.type;
   // Unless told not to, Windows expands an expandable string and hands it
   // out as a plain one, so the string restriction accepts it.
-  if (value->type == REG_EXPAND_SZ && (flags & RRF_NOEXPAND) == 0) {
+  if (value.type == REG_EXPAND_SZ && (flags & RRF_NOEXPAND) == 0) {
     WideString text;
     for (std::size_t at = 0; at + 1 < delivered.size(); at += 2) {
       const auto unit = static_cast<WCHAR>(delivered[at] | (delivered[at + 1] << 8));

@@ -8,7 +8,10 @@
 // ignores their case, and every character other than a letter, digit,
 // space, '-' or '_' as %XXXX (its UTF-16 unit in hex). A value is written
 // to a temporary file that is then renamed over it, so that a crash never
-// leaves half a value behind.
+// leaves half a value behind. A value holds at most 1 MB of data, the
+// standard hive format's limit; only a regular file of that bound is read
+// as one, without blocking and without following a link, and anything
+// else in its place answers ERROR_REGISTRY_CORRUPT.
 //
 // The registry folder: BREVANOTE_REGISTRY_DIR, else
 // $XDG_CONFIG_HOME/brevanote/registry, else ~/.config/brevanote/registry;
