@@ -58,16 +58,12 @@ void ToastManager::ForgetAll() {
   callback_ = nullptr;
   // Ascending id order; a failed hide is swallowed and the walk goes on.
   // The platform may deliver the toast's own event on this thread while it
-  // hides it, and that event takes the entry out of the table: so the walk
-  // holds its own reference and finds the next entry by id, never through
-  // an iterator the event may have invalidated.
-  for (auto entry = shownToasts_.begin(); entry != shownToasts_.end();) {
-    const ToastId id = entry->first;
-    const InterfaceRef<IToastNotification> toast = entry->second;
-    HideNotification(toast.Get());
-    entry = shownToasts_.upper_bound(id);
-  }
-  shownToasts_.clear();
+  // hides it, and that event takes the entry out of the table: the walk
+  // holds its own reference and carries on from the id, which the table
+  // allows for.
+  shownToasts_.VisitAscending(
+      [](ToastId /*id*/, const ToastTable::Toast& toast) { HideNotification(toast.Get()); });
+  shownToasts_.Clear();
 }
 
 void ToastManager::HideToast(ToastId id) {
@@ -80,28 +76,27 @@ void ToastManager::HideToast(ToastId id) {
 void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification>& toast) {
   const ScopedLock hold(lock_);
   // Replacing an entry releases the older toast without hiding it.
-  shownToasts_[id] = toast;
+  shownToasts_.Put(id, toast);
 }
 
 InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
   const ScopedLock hold(lock_);
-  InterfaceRef<IToastNotification> toast;
-  const auto entry = shownToasts_.find(id);
-  if (entry != shownToasts_.end()) {
-    toast = std::move(entry->second);
-    shownToasts_.erase(entry);
-  }
-  return toast;
+  return shownToasts_.Take(id);
 }
 
 void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept {
-  // The toast is forgotten, not hidden: it has left the screen by itself.
-  static_cast<void>(TakeToast(id));
+  // Released after the lock is let go, as the last reference may end the
+  // platform's toast.
+  InterfaceRef<IToastNotification> taken;
+  // One hold for both steps: the toast is forgotten (not hidden: it has
+  // left the screen by itself) and the host told, with no other thread in
+  // between.
+  const ScopedLock hold(lock_);
+  taken = shownToasts_.Take(id);
   NotifyHost(id, kind);
 }
 
 void ToastManager::NotifyHost(ToastId id, INT32 kind) noexcept {
-  const ScopedLock hold(lock_);
   if (callback_ == nullptr) {
     return;
   }

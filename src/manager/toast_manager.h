@@ -4,11 +4,10 @@
 
 #include "brevanote.h"
 #include "manager/runtime_initialization.h"
+#include "manager/toast_table.h"
 #include "platform/interface_ref.h"
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
-
-#include <map>
 
 class ToastManager {
 public:
@@ -39,11 +38,12 @@ private:
   // Drops the callback, hides every recorded toast and clears the table.
   void ForgetAll();
   static void HideNotification(winrt_toast::IToastNotification* toast);
+  // Calls the host, with the lock held by the caller.
   void NotifyHost(ToastId id, INT32 kind) noexcept;
 
   ToastCallback* callback_ = nullptr;
   RecursiveLock lock_;
-  std::map<ToastId, InterfaceRef<winrt_toast::IToastNotification>> shownToasts_;
+  ToastTable shownToasts_;
   bool abandoned_ = false;
   // Destroyed after the destructor's body, which still asks it.
   RuntimeInitializations runtimeInitializations_;

@@ -1,10 +1,16 @@
-// The module's recursive lock: a critical section on Windows, a recursive
-// pthread mutex elsewhere (so that ThreadSanitizer sees every hold).
+// The module's recursive lock. It spins briefly before it sleeps: the
+// module holds it for short stretches (a table lookup, a host callback that
+// usually returns at once), so a waiter that sleeps at once pays a kernel
+// round trip for a lock that would have been free in a moment.
+// On Windows a critical section with a spin count; elsewhere a plain pthread
+// mutex with the owner and depth kept beside it (so that ThreadSanitizer
+// still sees every hold).
 #pragma once
 
 #if defined(_WIN32)
 #include "platform/windows/windows_platform.h"
 #else
+#include <atomic>
 #include <pthread.h>
 #endif
 
@@ -26,6 +32,10 @@ private:
   CRITICAL_SECTION section_{};
 #else
   pthread_mutex_t mutex_{};
+  // The holding thread, or none. Only the holder writes its own identity
+  // here and clears it, so a thread that reads itself holds the lock.
+  std::atomic<pthread_t> owner_{};
+  unsigned depth_ = 0; // written by the holder only
 #endif
 };
 

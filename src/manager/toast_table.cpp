@@ -1,0 +1,105 @@
+#include "manager/toast_table.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+// Squeezing a table this small is not worth a pass.
+constexpr std::size_t kFewestToSqueeze = 16;
+} // namespace
+
+std::size_t ToastTable::LowerBound(ToastId id) const noexcept {
+  return static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+}
+
+std::size_t ToastTable::NextLiveAfter(ToastId id, std::size_t at) const noexcept {
+  // Unless the visitor made the table move, the entry is where it was.
+  std::size_t next =
+      (at < ids_.size() && ids_[at] == id)
+          ? at + 1
+          : static_cast<std::size_t>(std::upper_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+  while (next < ids_.size() && !toasts_[next]) {
+    ++next;
+  }
+  return next;
+}
+
+void ToastTable::Reserve(std::size_t wanted) {
+  if (wanted <= ids_.capacity() && wanted <= toasts_.capacity()) {
+    return;
+  }
+  // A quarter more, not twice: the reserve is paid per recorded toast.
+  const std::size_t capacity = wanted + wanted / 4 + 4;
+  ids_.reserve(capacity);
+  toasts_.reserve(capacity);
+}
+
+void ToastTable::Put(ToastId id, Toast toast) {
+  if (ids_.empty() || ids_.back() < id) {
+    Reserve(ids_.size() + 1);
+    ids_.push_back(id);
+    toasts_.push_back(std::move(toast));
+    return;
+  }
+  const std::size_t at = LowerBound(id);
+  if (ids_[at] == id) {
+    if (!toasts_[at]) {
+      --holes_;
+    }
+    // Replacing releases the earlier toast, without hiding it.
+    toasts_[at] = std::move(toast);
+    return;
+  }
+  // Only once the ids have wrapped around.
+  Reserve(ids_.size() + 1);
+  const auto offset = static_cast<std::ptrdiff_t>(at);
+  ids_.insert(ids_.begin() + offset, id);
+  toasts_.insert(toasts_.begin() + offset, std::move(toast));
+}
+
+ToastTable::Toast ToastTable::Take(ToastId id) noexcept {
+  const std::size_t at = LowerBound(id);
+  if (at == ids_.size() || ids_[at] != id || !toasts_[at]) {
+    return {};
+  }
+  Toast taken = std::move(toasts_[at]);
+  ++holes_;
+  if (at + 1 == ids_.size()) {
+    DropTrailingHoles();
+  } else if (holes_ * 2 > ids_.size() && ids_.size() >= kFewestToSqueeze) {
+    Squeeze();
+  }
+  return taken;
+}
+
+void ToastTable::DropTrailingHoles() noexcept {
+  while (!toasts_.empty() && !toasts_.back()) {
+    toasts_.pop_back();
+    ids_.pop_back();
+    --holes_;
+  }
+}
+
+void ToastTable::Squeeze() noexcept {
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < ids_.size(); ++at) {
+    if (toasts_[at]) {
+      ids_[kept] = ids_[at];
+      if (kept != at) {
+        toasts_[kept] = std::move(toasts_[at]);
+      }
+      ++kept;
+    }
+  }
+  ids_.resize(kept);
+  toasts_.resize(kept);
+  holes_ = 0;
+}
+
+void ToastTable::Clear() noexcept {
+  // Swapped out first: a release must not find the table half cleared.
+  std::vector<Toast> toasts;
+  toasts.swap(toasts_);
+  std::vector<ToastId>().swap(ids_);
+  holes_ = 0;
+}
