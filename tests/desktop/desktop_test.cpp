@@ -299,6 +299,32 @@ TEST_F(ServerTest, DuplicatedAndForeignSignalsAreIgnored) {
   EXPECT_EQ(callback_.Events(), (std::vector<Event>{{id, ToastEventActivated}}));
 }
 
+// Signals whose arguments are not the protocol's: each is ignored and
+// counted, and the connection goes on carrying toasts and their events.
+TEST_F(ServerTest, MalformedSignalsAreIgnoredAndTheBusGoesOn) {
+  Initialize();
+  const ToastId first = Show(u"First", u"up while the server misbehaves");
+  const std::uint32_t onServer = server_.LastId();
+  using Arguments = std::vector<standin::SessionBus::SignalArgument>;
+  const std::vector<Arguments> malformed = {
+      {std::string("1"), std::string("default")},                          // ss
+      {onServer},                                                          // u
+      {static_cast<std::int32_t>(onServer), static_cast<std::int32_t>(2)}, // ii
+  };
+  for (const char* member : {"ActionInvoked", "NotificationClosed"}) {
+    for (const Arguments& arguments : malformed) {
+      server_.Emit(member, arguments);
+    }
+  }
+  const ToastId second = Show(u"Second", u"after the malformed signals");
+  server_.Activate(onServer);
+  server_.Close(server_.LastId(), 2);
+  EXPECT_TRUE(HeardOf({second, ToastEventDismissed}));
+  EXPECT_EQ(callback_.Events(),
+            (std::vector<Event>{{first, ToastEventActivated}, {second, ToastEventDismissed}}));
+  EXPECT_EQ(standin::IgnoredDesktopSignals(), 2 * malformed.size());
+}
+
 // The module holds its lock through every hide of the teardown while the
 // delivering thread waits for that lock: the teardown must still end.
 TEST_F(ServerTest, TeardownWithToastsOnScreenWhileTheServerSendsEvents) {

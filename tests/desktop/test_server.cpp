@@ -107,6 +107,10 @@ void TestServer::Close(std::uint32_t id, std::uint32_t reason) {
   bus_->EmitNotificationClosed(id, reason);
 }
 
+void TestServer::Emit(const std::string& member, std::vector<standin::SessionBus::SignalArgument> arguments) {
+  bus_->EmitSignal(member, std::move(arguments));
+}
+
 std::vector<Notified> TestServer::NotifyCalls() {
   const std::lock_guard<std::mutex> hold(mutex_);
   return notified_;

@@ -1,9 +1,9 @@
 #include "platform/standin/desktop/desktop_notifications.h"
 
 #include "platform/standin/control.h"
+#include "platform/standin/desktop/session_bus.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/notifications/toast_service.h"
-#include "platform/standin/desktop/session_bus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -450,6 +450,12 @@ void HideFromDesktop(const ToastNotification* toast) {
       bus->CloseNotification(id);
     }
   }
+}
+
+std::uint64_t IgnoredDesktopSignals() {
+  Desktop& desktop = TheDesktop();
+  const std::lock_guard<std::mutex> hold(desktop.mutex);
+  return desktop.bus ? desktop.bus->MalformedSignals() : 0;
 }
 
 void RememberShortcutName(const std::string& appId, const std::string& name) {

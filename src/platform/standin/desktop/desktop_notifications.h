@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 
+#include <cstdint>
 #include <string>
 
 namespace standin {
@@ -36,6 +37,10 @@ bool OpenDesktopNotifications(std::string& description);
 HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId);
 // Asks the server to close the toast; its close comes back as an event.
 void HideFromDesktop(const ToastNotification* toast);
+
+// How many of the server's signals were ignored because their arguments
+// were not the protocol's; for debugging a faulty server.
+std::uint64_t IgnoredDesktopSignals();
 
 // The shell link tells the name of each shortcut that it saves with an
 // application identity: the app name that the server shows.

@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <future>
@@ -66,6 +67,7 @@ struct SessionBus::Loop {
   NotificationSignals signals;
   NotificationServerCalls serverCalls;
   int wake = -1;
+  std::atomic<std::uint64_t> malformed{0};
 
   std::mutex mutex;
   std::deque<std::function<void()>> work;
@@ -144,27 +146,52 @@ struct SessionBus::Loop {
     return answer.get();
   }
 
-  void OnSignal(sdbus::Message& message) {
+  // Called by the bus library, which must never see an exception: a
+  // signal whose arguments are not the protocol's is counted and ignored.
+  void OnSignal(sdbus::Message& message) noexcept {
+    try {
+      if (!Dispatch(message)) {
+        malformed.fetch_add(1);
+      }
+    } catch (const std::exception&) {
+      malformed.fetch_add(1);
+    }
+  }
+
+  // False when the signal does not begin with the arguments of its kind;
+  // a read of another type throws. Arguments after them are let be, as
+  // later versions of a protocol add them.
+  bool Dispatch(sdbus::Message& message) {
     const std::string member = message.getMemberName();
     if (member == "ActionInvoked" && signals.actionInvoked) {
       std::uint32_t id = 0;
       std::string key;
       message >> id >> key;
+      if (!message) {
+        return false;
+      }
       signals.actionInvoked(message.getSender(), id, key);
     } else if (member == "NotificationClosed" && signals.notificationClosed) {
       std::uint32_t id = 0;
       std::uint32_t reason = 0;
       message >> id >> reason;
+      if (!message) {
+        return false;
+      }
       signals.notificationClosed(message.getSender(), id, reason);
     } else if (member == "NameOwnerChanged" && signals.serverChanged) {
       std::string name;
       std::string oldOwner;
       std::string newOwner;
       message >> name >> oldOwner >> newOwner;
+      if (!message) {
+        return false;
+      }
       if (name == kNotificationsName) {
         signals.serverChanged(oldOwner, newOwner);
       }
     }
+    return true;
   }
 
   void OnNotify(sdbus::MethodCall& call) {
@@ -417,25 +444,26 @@ void SessionBus::CloseNotification(std::uint32_t id) {
 }
 
 void SessionBus::EmitActionInvoked(std::uint32_t id, const std::string& actionKey) {
+  EmitSignal("ActionInvoked", {id, actionKey});
+}
+
+void SessionBus::EmitNotificationClosed(std::uint32_t id, std::uint32_t reason) {
+  EmitSignal("NotificationClosed", {id, reason});
+}
+
+void SessionBus::EmitSignal(const std::string& member, std::vector<SignalArgument> arguments) {
   Loop* loop = loop_.get();
-  static_cast<void>(loop->Post([loop, id, actionKey] {
+  static_cast<void>(loop->Post([loop, member, arguments = std::move(arguments)] {
     if (loop->server) {
-      auto signal = loop->server->createSignal(kNotificationsInterface, "ActionInvoked");
-      signal << id << actionKey;
+      auto signal = loop->server->createSignal(kNotificationsInterface, member);
+      for (const SignalArgument& argument : arguments) {
+        std::visit([&signal](const auto& value) { signal << value; }, argument);
+      }
       loop->server->emitSignal(signal);
     }
   }));
 }
 
-void SessionBus::EmitNotificationClosed(std::uint32_t id, std::uint32_t reason) {
-  Loop* loop = loop_.get();
-  static_cast<void>(loop->Post([loop, id, reason] {
-    if (loop->server) {
-      auto signal = loop->server->createSignal(kNotificationsInterface, "NotificationClosed");
-      signal << id << reason;
-      loop->server->emitSignal(signal);
-    }
-  }));
-}
+std::uint64_t SessionBus::MalformedSignals() const { return loop_->malformed.load(); }
 
 } // namespace standin

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace standin {
@@ -106,6 +107,13 @@ public:
   void CloseNotification(std::uint32_t id);
   void EmitActionInvoked(std::uint32_t id, const std::string& actionKey);
   void EmitNotificationClosed(std::uint32_t id, std::uint32_t reason);
+  // Any notification signal with any arguments, as a faulty server sends.
+  using SignalArgument = std::variant<std::uint32_t, std::int32_t, std::string>;
+  void EmitSignal(const std::string& member, std::vector<SignalArgument> arguments);
+
+  // How many signals were ignored since the bus opened because their
+  // arguments were not the protocol's; for debugging a faulty server.
+  std::uint64_t MalformedSignals() const;
 
   // Runs `work` on the bus thread; false once the bus has ended.
   bool Post(std::function<void()> work);
