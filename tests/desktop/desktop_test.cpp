@@ -366,4 +366,46 @@ TEST_F(ServerTest, TeardownWithToastsOnScreenWhileTheServerSendsEvents) {
   EXPECT_EQ(callback_.Events().size(), heard) << "events after the teardown";
 }
 
+// Without a bus the toasts go to the terminal and time out there.
+class TerminalTest : public DesktopTest {
+protected:
+  const char* Rig() const override { return "terminal"; }
+  static std::size_t Threads() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+      static_cast<void>(entry);
+      ++count;
+    }
+    return count;
+  }
+  void ShowFor(const char* displayMilliseconds, std::vector<ToastId>& ids) {
+    ::setenv("BREVANOTE_STANDIN_DISPLAY_MS", displayMilliseconds, 1);
+    ids.push_back(Show(u"On the terminal", u"times out"));
+  }
+};
+
+TEST_F(TerminalTest, OneThreadTimesOutEveryToastInTheOrderTheyAreDue) {
+  Initialize();
+  std::vector<ToastId> waiting;
+  ShowFor("60000", waiting); // the presentation is chosen here
+  const std::size_t threads = Threads();
+  for (int i = 0; i < 50; ++i) {
+    ShowFor("60000", waiting);
+  }
+  EXPECT_EQ(Threads(), threads);
+
+  // A toast due later does not hold up those due before it; a hidden one
+  // never times out.
+  std::vector<ToastId> soon;
+  ShowFor("300", soon);
+  ShowFor("300", soon);
+  ShowFor("300", soon);
+  HideToast(soon[1]);
+  EXPECT_TRUE(HeardOf({soon[2], ToastEventDismissed}));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(callback_.Events(),
+            (std::vector<Event>{{soon[0], ToastEventDismissed}, {soon[2], ToastEventDismissed}}));
+  EXPECT_EQ(Threads(), threads);
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the desktop tests of one build folder inside the desktop rig: a
 # private session bus, Xvfb and dunst for the DunstTest cases, then the bus
-# alone for the cases that bring our own test server. Everything started
+# alone for the cases that bring our own test server, then no bus for the
+# terminal's cases. Everything started
 # here is stopped by its pid, on every way out; the whole run is bounded.
 #   tests/desktop/run_with_bus.sh build/native
 set -uo pipefail
@@ -28,4 +29,7 @@ fi
 rig_stop_dunst
 BREVANOTE_DESKTOP_RIG=server timeout "$limit" ctest --test-dir "$build" --output-on-failure \
   -R '^(ServerTest|PlainServerTest)\.' || failed=1
+# No bus at all: the terminal presentation.
+BREVANOTE_DESKTOP_RIG=terminal DBUS_SESSION_BUS_ADDRESS="disabled:" timeout "$limit" \
+  ctest --test-dir "$build" --output-on-failure -R '^TerminalTest\.' || failed=1
 exit "$failed"

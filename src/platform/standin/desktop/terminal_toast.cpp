@@ -3,12 +3,11 @@
 #include "platform/standin/control.h"
 #include "platform/standin/notifications/toast_service.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,99 +35,79 @@ std::chrono::milliseconds DisplayTime() {
   return kDisplayTime;
 }
 
-struct Showing {
-  const ToastNotification* toast = nullptr; // identity
-  InterfaceRef<ToastNotification> held;     // until its timer takes it
-  bool gone = false;                        // hidden, or took an event
-  bool finished = false;                    // its timer has let go of everything
-};
-
-struct Timer {
-  std::shared_ptr<Showing> showing;
-  std::thread thread;
-};
-
+// One timer thread for every toast on the terminal: it sleeps until the
+// earliest is due, takes it out and dismisses it.
 struct Presenter {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<Timer> timers;
+  // Due time to toast; equal times keep the order in which they came.
+  std::multimap<Clock::time_point, InterfaceRef<ToastNotification>> due;
+  std::thread timer; // started with the first toast
   bool ending = false;
+  bool timerDone = false;
   bool exitHookInstalled = false;
 };
 
-// Never destroyed: timers may still wake while the process ends.
+// Never destroyed: the timer may still wake while the process ends.
 Presenter& ThePresenter() {
   static auto* presenter = new Presenter;
   return *presenter;
 }
 
-// The threads of finished timers, taken out of the list to be joined
-// without the mutex.
-std::vector<std::thread> TakeFinished(Presenter& presenter) {
-  std::vector<std::thread> finished;
-  auto& timers = presenter.timers;
-  for (Timer& timer : timers) {
-    if (timer.showing->finished) {
-      finished.push_back(std::move(timer.thread));
+void RunTimer() {
+  Presenter& presenter = ThePresenter();
+  std::unique_lock<std::mutex> hold(presenter.mutex);
+  while (!presenter.ending) {
+    if (presenter.due.empty()) {
+      presenter.changed.wait(hold);
+      continue;
     }
+    const auto first = presenter.due.begin();
+    if (Clock::now() < first->first) {
+      presenter.changed.wait_until(hold, first->first);
+      continue;
+    }
+    InterfaceRef<ToastNotification> toast = std::move(first->second);
+    presenter.due.erase(first);
+    // Without the presenter's mutex: delivery takes the module's lock, and
+    // the module holds that lock while it hides toasts.
+    hold.unlock();
+    toast->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+    toast.Reset();
+    hold.lock();
   }
-  timers.erase(
-      std::remove_if(timers.begin(), timers.end(), [](const Timer& t) { return t.showing->finished; }),
-      timers.end());
-  return finished;
-}
-
-void JoinAll(std::vector<std::thread>& threads) {
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
+  auto dropped = std::move(presenter.due);
+  presenter.due.clear();
+  presenter.timerDone = true;
+  presenter.changed.notify_all();
+  hold.unlock();
+  // The toasts' last references, released without the mutex.
+  dropped.clear();
 }
 
 // Runs at exit, before the module's own teardown (registered at load, so it
-// runs later): no dismissal starts any more, and the timers are joined so
-// that none is still running while the process ends. A timer that is
-// delivering waits for the module's lock, which the exiting thread might
-// hold, so the wait is bounded and such a timer is left detached.
+// runs later): no dismissal starts any more, and the timer is joined so that
+// it is not running while the process ends. A timer that is delivering
+// waits for the module's lock, which the exiting thread might hold, so the
+// wait is bounded and such a timer is left detached.
 void EndPresentation() {
   Presenter& presenter = ThePresenter();
-  std::vector<std::thread> finished;
+  std::thread timer;
+  bool finished = false;
   {
     std::unique_lock<std::mutex> hold(presenter.mutex);
     presenter.ending = true;
     presenter.changed.notify_all();
-    presenter.changed.wait_for(hold, kExitGrace, [&presenter] {
-      return std::all_of(presenter.timers.begin(), presenter.timers.end(),
-                         [](const Timer& t) { return t.showing->finished; });
-    });
-    finished = TakeFinished(presenter);
-    for (Timer& timer : presenter.timers) {
-      timer.thread.detach();
+    finished = presenter.changed.wait_for(hold, kExitGrace, [&presenter] { return presenter.timerDone; });
+    timer = std::move(presenter.timer);
+  }
+  if (timer.joinable()) {
+    if (finished) {
+      timer.join();
+    } else {
+      timer.detach();
     }
-    presenter.timers.clear();
   }
-  JoinAll(finished);
-}
-
-void DismissWhenDue(const std::shared_ptr<Showing>& showing, Clock::time_point due) {
-  Presenter& presenter = ThePresenter();
-  InterfaceRef<ToastNotification> toast;
-  bool dueNow = false;
-  {
-    std::unique_lock<std::mutex> hold(presenter.mutex);
-    toast = std::move(showing->held);
-    dueNow = !presenter.changed.wait_until(hold, due, [&] { return showing->gone || presenter.ending; });
-  }
-  // Without the presenter's mutex: delivery takes the module's lock, and the
-  // module holds that lock while it hides toasts.
-  if (dueNow) {
-    toast->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
-  }
-  toast.Reset();
-  {
-    const std::lock_guard<std::mutex> hold(presenter.mutex);
-    showing->finished = true;
-  }
-  presenter.changed.notify_all();
 }
 
 // Control characters (C0, DEL and C1) would act on the terminal; each
@@ -174,23 +153,21 @@ void PresentOnTerminal(ToastNotification& toast, const std::string& appId) {
     std::fflush(stderr);
 
     Presenter& presenter = ThePresenter();
-    auto showing = std::make_shared<Showing>();
-    showing->toast = &toast;
-    showing->held = InterfaceRef<ToastNotification>(&toast);
     const Clock::time_point due = Clock::now() + DisplayTime();
-    std::vector<std::thread> finished;
     {
       const std::lock_guard<std::mutex> hold(presenter.mutex);
-      finished = TakeFinished(presenter);
-      if (!presenter.ending) {
-        if (!presenter.exitHookInstalled) {
-          presenter.exitHookInstalled = std::atexit(EndPresentation) == 0;
-        }
-        presenter.timers.push_back(
-            Timer{showing, StartPlatformThread([showing, due] { DismissWhenDue(showing, due); })});
+      if (presenter.ending) {
+        return;
       }
+      if (!presenter.exitHookInstalled) {
+        presenter.exitHookInstalled = std::atexit(EndPresentation) == 0;
+      }
+      if (!presenter.timer.joinable()) {
+        presenter.timer = StartPlatformThread(RunTimer);
+      }
+      presenter.due.emplace(due, InterfaceRef<ToastNotification>(&toast));
     }
-    JoinAll(finished);
+    presenter.changed.notify_all();
   } catch (const std::exception&) {
     // Without a timer the toast simply stays until it is hidden.
   }
@@ -198,15 +175,19 @@ void PresentOnTerminal(ToastNotification& toast, const std::string& appId) {
 
 void LeftTerminal(const ToastNotification* toast) {
   Presenter& presenter = ThePresenter();
+  std::vector<InterfaceRef<ToastNotification>> left;
   {
     const std::lock_guard<std::mutex> hold(presenter.mutex);
-    for (const Timer& timer : presenter.timers) {
-      if (timer.showing->toast == toast) {
-        timer.showing->gone = true;
+    for (auto it = presenter.due.begin(); it != presenter.due.end();) {
+      if (it->second.Get() == toast) {
+        left.push_back(std::move(it->second));
+        it = presenter.due.erase(it);
+      } else {
+        ++it;
       }
     }
   }
-  presenter.changed.notify_all();
+  // Released without the mutex; the timer need not wake for it.
 }
 
 } // namespace standin

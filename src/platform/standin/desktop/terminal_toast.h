@@ -1,8 +1,8 @@
 // The native stand-in's presentation for a person at a terminal, outside
 // tests: a shown toast is printed on stderr and, like a toast on a desktop,
 // goes away by itself after the usual display time (a Dismissed event with
-// reason TimedOut, on a platform thread of its own) unless it was hidden or
-// took an event first. Native only.
+// reason TimedOut, from the one timer thread that serves every toast)
+// unless it was hidden or took an event first. Native only.
 #pragma once
 
 #include <string>
