@@ -104,6 +104,99 @@ typedef struct ToastCallback {
 } ToastCallback;
 #endif
 
+/*
+ * The second interface, beside the five exports above. Every struct begins
+ * with its own size: the host sets `size` to sizeof the struct it was
+ * compiled with, so that later versions can grow a struct at its end.
+ * Strings and pointers are read during the call only. After each
+ * initialization a host uses one interface or the other; both share the
+ * one table of toasts and the one id counter.
+ */
+
+/* Shortcut policy of InitializeToastsWithOptions. */
+enum BrevanoteShortcutPolicy {
+  BrevanoteShortcutCreate = 0,          /* create or replace it, as InitializeToasts does */
+  BrevanoteShortcutRequireExisting = 1, /* the host installs its own; fail when it is absent */
+  BrevanoteShortcutNone = 2             /* touch no shortcut and no setting */
+};
+
+/* Why a toast went away (BrevanoteToastEvent.reason of a Dismissed event). */
+enum BrevanoteDismissalReason {
+  BrevanoteDismissalUnknown = -1,          /* the platform did not tell */
+  BrevanoteDismissalUserCanceled = 0,      /* the user closed it */
+  BrevanoteDismissalApplicationHidden = 1, /* the program took it down */
+  BrevanoteDismissalTimedOut = 2           /* it expired */
+};
+
+enum BrevanoteToastDuration { BrevanoteDurationDefault = 0, BrevanoteDurationLong = 1 };
+
+enum BrevanoteToastScenario {
+  BrevanoteScenarioDefault = 0,
+  BrevanoteScenarioReminder = 1, /* stays until the user acts */
+  BrevanoteScenarioAlarm = 2,
+  BrevanoteScenarioUrgent = 3
+};
+
+/* GetNotificationSetting's answers. */
+enum BrevanoteNotificationSetting {
+  BrevanoteNotificationsEnabled = 0,
+  BrevanoteNotificationsDisabledForApplication = 1,
+  BrevanoteNotificationsDisabledForUser = 2,
+  BrevanoteNotificationsDisabledByGroupPolicy = 3,
+  BrevanoteNotificationsDisabledByManifest = 4
+};
+
+/* The most buttons one toast can carry. */
+#define BREVANOTE_MAX_BUTTONS 5
+
+/* One event, as the handler receives it. Valid during the call only. */
+typedef struct BrevanoteToastEvent {
+  uint32_t size;
+  ToastId id;
+  int32_t kind;                   /* ToastEventActivated, ToastEventDismissed or ToastEventFailed */
+  int32_t reason;                 /* a BrevanoteDismissalReason; -1 unless Dismissed */
+  BrevanoteHRESULT errorCode;     /* the platform's code when Failed, else 0 */
+  const BrevanoteChar* arguments; /* when Activated: the button's arguments, or the launch
+                                     arguments for a click on the toast; never null */
+} BrevanoteToastEvent;
+
+/* The host's event handler: a plain function, __stdcall on 32-bit Windows.
+ * It runs on a thread of the platform's choosing with the module's lock
+ * held, and may call the exports on that same thread. */
+typedef void(BREVANOTE_CALL* BrevanoteEventHandler)(void* context, const BrevanoteToastEvent* event);
+
+typedef struct BrevanoteOptions {
+  uint32_t size;                     /* sizeof(BrevanoteOptions) */
+  const BrevanoteChar* shortcutName; /* the shortcut's file name without ".lnk"; may be null
+                                        with BrevanoteShortcutNone */
+  int32_t shortcutPolicy;            /* a BrevanoteShortcutPolicy */
+  BrevanoteEventHandler handler;     /* may be null: no events */
+  void* context;                     /* handed to every call of handler */
+} BrevanoteOptions;
+
+typedef struct BrevanoteButton {
+  const BrevanoteChar* label;
+  const BrevanoteChar* arguments; /* what the event carries when it is pressed */
+} BrevanoteButton;
+
+typedef struct BrevanoteToast {
+  uint32_t size;                        /* sizeof(BrevanoteToast) */
+  const BrevanoteChar* title;           /* required */
+  const BrevanoteChar* body;            /* required */
+  const BrevanoteChar* imagePath;       /* null or empty: no image */
+  const BrevanoteChar* attribution;     /* null or empty: none */
+  const BrevanoteChar* launchArguments; /* a click on the toast itself; null: none */
+  const BrevanoteChar* tag;             /* null or empty: the module chooses one */
+  const BrevanoteChar* group;           /* null or empty: the module's group */
+  const BrevanoteButton* buttons;       /* buttonCount of them, at most BREVANOTE_MAX_BUTTONS */
+  uint32_t buttonCount;
+  uint32_t expiryMs; /* gone from the history this long after showing; 0: the
+                        platform's own */
+  int32_t duration;  /* a BrevanoteToastDuration */
+  int32_t scenario;  /* a BrevanoteToastScenario */
+  int32_t silent;    /* nonzero: no sound */
+} BrevanoteToast;
+
 #if defined(__cplusplus)
 extern "C" {
 #endif

@@ -15,3 +15,14 @@ InterfaceRef<Factory> GetActivationFactory(const WCHAR (&className)[Size]) {
   RaiseIfFailed(RoGetActivationFactory(name.Get(), IidOf<Factory>(), factory.PutVoid()));
   return factory;
 }
+
+// A new instance of a runtime class, as the interface wanted.
+template <class Interface, std::size_t Size>
+InterfaceRef<Interface> ActivateInstance(const WCHAR (&className)[Size]) {
+  InterfaceRef<IInspectable> instance;
+  {
+    const StringReference name(className);
+    RaiseIfFailed(RoActivateInstance(name.Get(), instance.Put()));
+  }
+  return instance.Query<Interface>();
+}

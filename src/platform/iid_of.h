@@ -11,6 +11,7 @@ template <class Interface> const IID& IidOf();
 
 BREVANOTE_IID_OF(IUnknown, IID_IUnknown)
 BREVANOTE_IID_OF(IInspectable, IID_IInspectable)
+BREVANOTE_IID_OF(IActivationFactory, IID_IActivationFactory)
 
 // The shell interfaces, whose identities each platform names its own way.
 #if defined(_WIN32)

@@ -27,6 +27,8 @@ inline constexpr IID IID_IXmlNamedNodeMap = {
     0xB3A69EB0, 0xAAB0, 0x4B82, {0xA6, 0xFA, 0xB1, 0x45, 0x3F, 0x7C, 0x02, 0x1B}};
 inline constexpr IID IID_IXmlText = {
     0xF931A4CB, 0x308D, 0x4760, {0xA1, 0xD5, 0x43, 0xB6, 0x74, 0x50, 0xAC, 0x7E}};
+inline constexpr IID IID_IXmlElement = {
+    0x2DFB8A1F, 0x6B10, 0x4EF8, {0x9F, 0x83, 0xEF, 0xCC, 0xE8, 0xFA, 0xEC, 0x37}};
 inline constexpr IID IID_IXmlNodeSerializer = {
     0x5CC5B382, 0xE6DD, 0x4991, {0xAB, 0xEF, 0x06, 0xD8, 0xD2, 0xE7, 0xBD, 0x0C}};
 
@@ -117,6 +119,16 @@ protected:
   ~IXmlText() = default;
 };
 
+// Windows.Data.Xml.Dom.IXmlElement
+struct IXmlElement : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_TagName(HSTRING* value) = 0;                // 6
+  virtual HRESULT STDMETHODCALLTYPE GetAttribute(HSTRING name, HSTRING* value) = 0; // 7
+  virtual HRESULT STDMETHODCALLTYPE SetAttribute(HSTRING name, HSTRING value) = 0;  // 8
+
+protected:
+  ~IXmlElement() = default;
+};
+
 } // namespace ABI::Windows::Data::Xml::Dom
 
 namespace ABI::Windows::UI::Notifications {
@@ -127,6 +139,7 @@ struct IToastNotification;
 struct IToastNotifier;
 struct IToastDismissedEventArgs;
 struct IToastFailedEventArgs;
+struct IToastNotificationHistory;
 
 inline constexpr IID IID_IToastNotificationManagerStatics = {
     0x50AC103F, 0xD235, 0x4598, {0xBB, 0xEF, 0x98, 0xFE, 0x4D, 0x1A, 0x3A, 0xD4}};
@@ -140,6 +153,14 @@ inline constexpr IID IID_IToastDismissedEventArgs = {
     0x3F89D935, 0xD9CB, 0x4538, {0xA0, 0xF0, 0xFF, 0xE7, 0x65, 0x99, 0x38, 0xF8}};
 inline constexpr IID IID_IToastFailedEventArgs = {
     0x35176862, 0xCFD4, 0x44F8, {0xAD, 0x64, 0xF5, 0x00, 0xFD, 0x89, 0x6C, 0x3B}};
+inline constexpr IID IID_IToastNotification2 = {
+    0x9DFB9FD1, 0x143A, 0x490E, {0x90, 0xBF, 0xB9, 0xFB, 0xA7, 0x13, 0x2D, 0xE7}};
+inline constexpr IID IID_IToastNotificationManagerStatics2 = {
+    0x7AB93C52, 0x0E48, 0x4750, {0xBA, 0x9D, 0x1A, 0x41, 0x13, 0x98, 0x18, 0x47}};
+inline constexpr IID IID_IToastNotificationHistory = {
+    0x5CADDC63, 0x01D3, 0x4C97, {0x98, 0x6F, 0x05, 0x33, 0x48, 0x3F, 0xEE, 0x14}};
+inline constexpr IID IID_IToastActivatedEventArgs = {
+    0xE3BF92F3, 0xC197, 0x436F, {0x82, 0x65, 0x06, 0x25, 0x82, 0x4F, 0x8D, 0xAC}};
 // TypedEventHandler<ToastNotification, Object>
 inline constexpr IID IID_IToastActivatedHandler = {
     0xAB54DE2D, 0x97D9, 0x5528, {0xB6, 0xAD, 0x10, 0x5A, 0xFE, 0x15, 0x65, 0x30}};
@@ -165,6 +186,14 @@ enum ToastDismissalReason : int {
   ToastDismissalReason_UserCanceled = 0,
   ToastDismissalReason_ApplicationHidden = 1,
   ToastDismissalReason_TimedOut = 2,
+};
+
+enum NotificationSetting : int {
+  NotificationSetting_Enabled = 0,
+  NotificationSetting_DisabledForApplication = 1,
+  NotificationSetting_DisabledForUser = 2,
+  NotificationSetting_DisabledByGroupPolicy = 3,
+  NotificationSetting_DisabledByManifest = 4,
 };
 
 // The three typed event handlers of a toast derive from IUnknown alone.
@@ -204,8 +233,9 @@ protected:
 
 // Windows.UI.Notifications.IToastNotifier
 struct IToastNotifier : IInspectable {
-  virtual HRESULT STDMETHODCALLTYPE Show(IToastNotification* notification) = 0; // 6
-  virtual HRESULT STDMETHODCALLTYPE Hide(IToastNotification* notification) = 0; // 7
+  virtual HRESULT STDMETHODCALLTYPE Show(IToastNotification* notification) = 0;  // 6
+  virtual HRESULT STDMETHODCALLTYPE Hide(IToastNotification* notification) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Setting(NotificationSetting* value) = 0; // 8
 
 protected:
   ~IToastNotifier() = default;
@@ -246,6 +276,54 @@ protected:
   ~IToastDismissedEventArgs() = default;
 };
 
+// Windows.UI.Notifications.IToastNotification2, reached by QueryInterface
+// from a toast. Tag and group are at most 16 characters before build 15063,
+// 64 from then on; an empty tag is refused.
+struct IToastNotification2 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE put_Tag(HSTRING value) = 0;           // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Tag(HSTRING* value) = 0;          // 7
+  virtual HRESULT STDMETHODCALLTYPE put_Group(HSTRING value) = 0;         // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Group(HSTRING* value) = 0;        // 9
+  virtual HRESULT STDMETHODCALLTYPE put_SuppressPopup(boolean value) = 0; // 10
+
+protected:
+  ~IToastNotification2() = default;
+};
+
+// Windows.UI.Notifications.IToastNotificationManagerStatics2: a second
+// static interface of the manager class.
+struct IToastNotificationManagerStatics2 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_History(IToastNotificationHistory** value) = 0; // 6
+
+protected:
+  ~IToastNotificationManagerStatics2() = default;
+};
+
+// Windows.UI.Notifications.IToastNotificationHistory. The vtable order is
+// the metadata's, not the one the reference pages list.
+struct IToastNotificationHistory : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE RemoveGroup(HSTRING group) = 0;                              // 6
+  virtual HRESULT STDMETHODCALLTYPE RemoveGroupWithId(HSTRING group, HSTRING applicationId) = 0; // 7
+  virtual HRESULT STDMETHODCALLTYPE RemoveGroupedTagWithId(HSTRING tag, HSTRING group,
+                                                           HSTRING applicationId) = 0; // 8
+  virtual HRESULT STDMETHODCALLTYPE RemoveGroupedTag(HSTRING tag, HSTRING group) = 0;  // 9
+  virtual HRESULT STDMETHODCALLTYPE Remove(HSTRING tag) = 0;                           // 10
+  virtual HRESULT STDMETHODCALLTYPE Clear() = 0;                                       // 11
+  virtual HRESULT STDMETHODCALLTYPE ClearWithId(HSTRING applicationId) = 0;            // 12
+
+protected:
+  ~IToastNotificationHistory() = default;
+};
+
+// Windows.UI.Notifications.IToastActivatedEventArgs: what the Activated
+// event's IInspectable argument answers to.
+struct IToastActivatedEventArgs : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_Arguments(HSTRING* value) = 0; // 6
+
+protected:
+  ~IToastActivatedEventArgs() = default;
+};
+
 // Windows.UI.Notifications.IToastFailedEventArgs
 struct IToastFailedEventArgs : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE get_ErrorCode(HRESULT* value) = 0; // 6
@@ -264,6 +342,12 @@ BREVANOTE_IID_OF(winrt_dom::IXmlNodeList, winrt_dom::IID_IXmlNodeList)
 BREVANOTE_IID_OF(winrt_dom::IXmlNode, winrt_dom::IID_IXmlNode)
 BREVANOTE_IID_OF(winrt_dom::IXmlNamedNodeMap, winrt_dom::IID_IXmlNamedNodeMap)
 BREVANOTE_IID_OF(winrt_dom::IXmlText, winrt_dom::IID_IXmlText)
+BREVANOTE_IID_OF(winrt_dom::IXmlElement, winrt_dom::IID_IXmlElement)
+BREVANOTE_IID_OF(winrt_toast::IToastNotification2, winrt_toast::IID_IToastNotification2)
+BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics2,
+                 winrt_toast::IID_IToastNotificationManagerStatics2)
+BREVANOTE_IID_OF(winrt_toast::IToastNotificationHistory, winrt_toast::IID_IToastNotificationHistory)
+BREVANOTE_IID_OF(winrt_toast::IToastActivatedEventArgs, winrt_toast::IID_IToastActivatedEventArgs)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics,
                  winrt_toast::IID_IToastNotificationManagerStatics)
 BREVANOTE_IID_OF(winrt_toast::IToastNotifier, winrt_toast::IID_IToastNotifier)

@@ -2,6 +2,8 @@
 
 #include "platform/toast_exception.h"
 
+#include <string>
+
 using winrt_dom::IXmlDocument;
 using winrt_dom::IXmlNamedNodeMap;
 using winrt_dom::IXmlNode;
@@ -43,12 +45,20 @@ InterfaceRef<IXmlDocument> BuildToastContent(winrt_toast::IToastNotificationMana
   return document;
 }
 
-void SetImageSource(IXmlDocument* document, PCWSTR imagePath) {
+void ComposeImageUrl(PCWSTR imagePath, WCHAR (&imageUrl)[MAX_PATH]) {
   // MAX_PATH units with the terminator: "file:///" leaves room for a path
-  // of 251 characters. A longer one is refused before the document is
-  // touched.
-  WCHAR imageUrl[MAX_PATH] = WIDE("file:///"); // the rest zeros
+  // of 251 characters.
+  constexpr WCHAR kScheme[] = WIDE("file:///");
+  std::char_traits<WCHAR>::copy(imageUrl, kScheme, sizeof(kScheme) / sizeof(WCHAR));
+  std::char_traits<WCHAR>::assign(imageUrl + sizeof(kScheme) / sizeof(WCHAR),
+                                  MAX_PATH - sizeof(kScheme) / sizeof(WCHAR), 0);
   RaiseIfFailed(StringCchCatW(imageUrl, MAX_PATH, imagePath));
+}
+
+void SetImageSource(IXmlDocument* document, PCWSTR imagePath) {
+  // A path too long is refused before the document is touched.
+  WCHAR imageUrl[MAX_PATH];
+  ComposeImageUrl(imagePath, imageUrl);
 
   InterfaceRef<IXmlNodeList> images;
   {

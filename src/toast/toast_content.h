@@ -14,6 +14,10 @@ InterfaceRef<winrt_dom::IXmlDocument>
 BuildToastContent(winrt_toast::IToastNotificationManagerStatics* statics, PCWSTR title, PCWSTR body,
                   PCWSTR imagePath);
 
+// "file:///" + imagePath in a buffer of MAX_PATH units; a path of more than
+// 251 characters raises STRSAFE_E_INSUFFICIENT_BUFFER.
+void ComposeImageUrl(PCWSTR imagePath, WCHAR (&imageUrl)[MAX_PATH]);
+
 // Fills the first "image" element's "src" with "file:///" + imagePath.
 void SetImageSource(winrt_dom::IXmlDocument* document, PCWSTR imagePath);
 

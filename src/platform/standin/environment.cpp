@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -250,4 +251,34 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     return FALSE;
   }
   return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+  if (const HRESULT injected = standin::EnterCall("GetFileAttributesW"); FAILED(injected)) {
+    SetLastError(standin::Win32ErrorOfInjected(injected));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (fileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat status {};
+  if (stat(standin::NativePath(fileName).c_str(), &status) != 0) {
+    SetLastError(standin::Win32ErrorOf(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  constexpr DWORD kDirectory = 0x10;
+  constexpr DWORD kNormal = 0x80;
+  return S_ISDIR(status.st_mode) ? kDirectory : kNormal;
+}
+
+void GetSystemTimeAsFileTime(FILETIME* time) {
+  // Unix time in 100-ns ticks, moved to the 1601 epoch.
+  constexpr std::uint64_t kTicksFrom1601To1970 = 116444736000000000ull;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::uint64_t ticks = static_cast<std::uint64_t>(now.tv_sec) * 10000000ull +
+                              static_cast<std::uint64_t>(now.tv_nsec) / 100u + kTicksFrom1601To1970;
+  time->dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }

@@ -4,6 +4,7 @@
 #include "platform/standin/notifications/activation_table.h"
 #include "platform/standin/win32_api.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -23,7 +24,8 @@ struct StringHeader {
   std::uint64_t reserved;
 };
 static_assert(sizeof(StringHeader) <= sizeof(HSTRING_HEADER));
-constexpr std::uint32_t kStringMagic = 0x52545348; // "HSTR"
+constexpr std::uint32_t kStringMagic = 0x52545348;      // "HSTR"
+constexpr std::uint32_t kOwnedStringMagic = 0x4E574F48; // "HOWN"
 
 } // namespace
 
@@ -70,6 +72,30 @@ HRESULT RoGetActivationFactory(HSTRING activatableClassId, REFIID iid, void** fa
   return standin::GetActivationFactory(WideString(name, length), iid, factory);
 }
 
+HRESULT RoActivateInstance(HSTRING activatableClassId, IInspectable** instance) {
+  if (instance == nullptr) {
+    return E_POINTER;
+  }
+  *instance = nullptr;
+  if (const HRESULT injected = standin::EnterCall("RoActivateInstance"); FAILED(injected)) {
+    return injected;
+  }
+  if (!standin::ThreadHasRuntime()) {
+    return CO_E_NOTINITIALIZED;
+  }
+  UINT32 length = 0;
+  PCWSTR name = WindowsGetStringRawBuffer(activatableClassId, &length);
+  IActivationFactory* factory = nullptr;
+  const HRESULT found = standin::GetActivationFactory(WideString(name, length), IID_IActivationFactory,
+                                                      reinterpret_cast<void**>(&factory));
+  if (FAILED(found)) {
+    return found;
+  }
+  const HRESULT made = factory->ActivateInstance(instance);
+  factory->Release();
+  return made;
+}
+
 HRESULT WindowsCreateStringReference(PCWSTR sourceString, UINT32 length, HSTRING_HEADER* header,
                                      HSTRING* string) {
   if (string == nullptr || header == nullptr) {
@@ -96,6 +122,31 @@ HRESULT WindowsCreateStringReference(PCWSTR sourceString, UINT32 length, HSTRING
   return S_OK;
 }
 
+HRESULT WindowsCreateString(PCWSTR sourceString, UINT32 length, HSTRING* string) {
+  if (string == nullptr) {
+    return E_INVALIDARG;
+  }
+  *string = nullptr;
+  if (sourceString == nullptr && length != 0) {
+    return E_POINTER;
+  }
+  if (length == 0) {
+    return S_OK; // the empty string is the null handle
+  }
+  // One block: the header, then the characters and a terminator.
+  auto* block = static_cast<StringHeader*>(std::malloc(sizeof(StringHeader) + (length + 1) * sizeof(WCHAR)));
+  if (block == nullptr) {
+    return E_OUTOFMEMORY;
+  }
+  auto* characters = reinterpret_cast<WCHAR*>(block + 1);
+  std::memcpy(characters, sourceString, length * sizeof(WCHAR));
+  characters[length] = 0;
+  *block = StringHeader{kOwnedStringMagic, length, characters, 0};
+  *string = reinterpret_cast<HSTRING>(block);
+  standin::Count(standin::Counter::Strings, +1);
+  return S_OK;
+}
+
 HRESULT WindowsDeleteString(HSTRING string) {
   if (string == nullptr) {
     return S_OK;
@@ -103,6 +154,10 @@ HRESULT WindowsDeleteString(HSTRING string) {
   auto* inside = reinterpret_cast<StringHeader*>(string);
   if (inside->magic == kStringMagic) {
     inside->magic = 0;
+    standin::Count(standin::Counter::Strings, -1);
+  } else if (inside->magic == kOwnedStringMagic) {
+    inside->magic = 0;
+    std::free(inside);
     standin::Count(standin::Counter::Strings, -1);
   }
   return S_OK;

@@ -8,10 +8,14 @@
 HRESULT RoInitialize(RO_INIT_TYPE initType);
 void RoUninitialize();
 HRESULT RoGetActivationFactory(HSTRING activatableClassId, REFIID iid, void** factory);
+// The class's factory, asked for IActivationFactory, makes the instance.
+HRESULT RoActivateInstance(HSTRING activatableClassId, IInspectable** instance);
 
 // String references: the stand-in's HSTRING is its header.
 HRESULT WindowsCreateStringReference(PCWSTR sourceString, UINT32 length, HSTRING_HEADER* header,
                                      HSTRING* string);
+// A string of its own, with a copy of the characters, until deleted.
+HRESULT WindowsCreateString(PCWSTR sourceString, UINT32 length, HSTRING* string);
 HRESULT WindowsDeleteString(HSTRING string);
 PCWSTR WindowsGetStringRawBuffer(HSTRING string, UINT32* length);
 

@@ -58,6 +58,10 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 HANDLE GetCurrentProcess();
 DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size);
 BOOL DeleteFileW(LPCWSTR fileName);
+// INVALID_FILE_ATTRIBUTES, with the error set, when nothing is there.
+DWORD GetFileAttributesW(LPCWSTR fileName);
+// The current time in 100-ns ticks since 1601-01-01 UTC.
+void GetSystemTimeAsFileTime(FILETIME* time);
 
 // COM creation, in the calling thread's apartment.
 HRESULT CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);

@@ -114,6 +114,16 @@ struct EventRegistrationToken {
   INT64 value;
 };
 
+// IActivationFactory {00000035-0000-0000-C000-000000000046}
+struct IActivationFactory : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE ActivateInstance(IInspectable** instance) = 0;
+
+protected:
+  ~IActivationFactory() = default;
+};
+inline constexpr IID IID_IActivationFactory = {
+    0x00000035, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 enum RO_INIT_TYPE { RO_INIT_SINGLETHREADED = 0, RO_INIT_MULTITHREADED = 1 };
 
 // Registry
@@ -134,6 +144,13 @@ constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr DWORD RRF_RT_REG_SZ = 0x00000002;
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// Time and files
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // Processes and the window system
 using HANDLE = void*;

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <activation.h>
 #include <eventtoken.h>
 #include <inspectable.h>
 #include <roapi.h>

@@ -33,6 +33,13 @@ HRESULT Present(ToastNotification& toast, const std::string& appId) {
   return S_OK;
 }
 
+HRESULT PresentationSetting(winrt_toast::NotificationSetting* value) {
+  // The terminal shows every toast.
+  ThePresentation();
+  *value = winrt_toast::NotificationSetting_Enabled;
+  return S_OK;
+}
+
 void Withdraw(const ToastNotification* toast) {
   if (ThePresentation() == Presentation::Desktop) {
     HideFromDesktop(toast);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/winrt_notifications.h"
 
 #include <string>
 
@@ -19,6 +20,9 @@ Presentation ThePresentation();
 
 // Shows a toast that the notifier put on screen; a failure means it is not.
 HRESULT Present(ToastNotification& toast, const std::string& appId);
+// Whether toasts reach a person: Enabled when the presentation has somewhere
+// to show them, else the failure that Show would answer.
+HRESULT PresentationSetting(winrt_toast::NotificationSetting* value);
 // The notifier hid the toast.
 void Withdraw(const ToastNotification* toast);
 // The toast left the screen (hidden, or an event): no more timed dismissal.

@@ -54,6 +54,7 @@ struct Screen {
   std::vector<ScreenAction> log;
   std::function<void(ToastNotification&)> showHook;
   std::function<void(ToastNotification&)> hideHook;
+  winrt_toast::NotificationSetting setting = winrt_toast::NotificationSetting_Enabled;
 };
 
 Screen& TheScreen() {
@@ -115,6 +116,23 @@ public:
     if (hook) {
       hook(*toast);
     }
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Setting(winrt_toast::NotificationSetting* value) noexcept override {
+    if (value == nullptr) {
+      return E_POINTER;
+    }
+    if (const HRESULT injected = EnterCall("get_Setting"); FAILED(injected)) {
+      return injected;
+    }
+#if defined(BREVANOTE_PRESENTED_TOASTS)
+    if (!InTestMode()) {
+      return PresentationSetting(value);
+    }
+#endif
+    const std::lock_guard<std::mutex> hold(TheScreen().mutex);
+    *value = TheScreen().setting;
     return S_OK;
   }
 
@@ -387,6 +405,7 @@ void ClearScreen() {
     screen.log.clear();
     screen.showHook = nullptr;
     screen.hideHook = nullptr;
+    screen.setting = winrt_toast::NotificationSetting_Enabled;
   }
   // Released outside the mutex: a toast's end releases the module's handlers.
 }
@@ -395,6 +414,12 @@ void SetHideHook(std::function<void(ToastNotification&)> hook) {
   Screen& screen = TheScreen();
   const std::lock_guard<std::mutex> hold(screen.mutex);
   screen.hideHook = std::move(hook);
+}
+
+void SetNotificationSetting(winrt_toast::NotificationSetting setting) {
+  Screen& screen = TheScreen();
+  const std::lock_guard<std::mutex> hold(screen.mutex);
+  screen.setting = setting;
 }
 
 void SetShowHook(std::function<void(ToastNotification&)> hook) {
@@ -420,6 +445,9 @@ HRESULT GetActivationFactory(const WideString& className, REFIID iid, void** fac
     const auto toastFactory =
         InterfaceRef<ToastNotificationFactory>::TakeOver(MakeObject<ToastNotificationFactory>());
     return toastFactory->QueryAmong(iid, factory);
+  }
+  if (className == WIDE("Windows.Data.Xml.Dom.XmlDocument")) {
+    return GetXmlDocumentFactory(iid, factory);
   }
   return REGDB_E_CLASSNOTREG;
 }

@@ -76,6 +76,10 @@ InterfaceRef<ToastNotification> LatestShown();
 std::vector<ScreenAction> ScreenLog();
 void ClearScreen();
 
+// What every notifier's get_Setting answers in tests; Enabled after
+// ClearScreen.
+void SetNotificationSetting(winrt_toast::NotificationSetting setting);
+
 // Called inside every successful Show, after the toast is on screen; a test
 // uses it to deliver an event before ShowToast has returned.
 void SetShowHook(std::function<void(ToastNotification&)> hook);

@@ -44,7 +44,7 @@ struct Child {
 // The tree below the COM interfaces: what every node holds.
 class DomNode {
 public:
-  enum class Kind { Element, Attribute, Text };
+  enum class Kind { Document, Element, Attribute, Text };
 
   DomNode(Kind kind, const void* document, WideString nameOrData)
       : kind_(kind), document_(document), text_(std::move(nameOrData)) {}
@@ -80,10 +80,13 @@ public:
     return nullptr;
   }
 
-  std::vector<Child> children_;   // elements and text; an attribute's text
+  // Replaces the attribute's value, or adds the attribute.
+  void SetAttributeValue(const WideString& name, const WideString& value);
+
+  std::vector<Child> children_;   // elements and text; an attribute's text; a document's root
   std::vector<Child> attributes_; // in document order
   bool selfClosing_ = false;      // empty, written <name/> as the template has it
-  bool attached_ = false;         // a text node that is some node's child
+  bool attached_ = false;         // some node's child already
 
 protected:
   ~DomNode() = default;
@@ -165,11 +168,12 @@ public:
     if (newChild == nullptr) {
       return E_INVALIDARG;
     }
-    // The module only ever appends a text node it has just created.
+    // The module appends only nodes it has just created: a text node to an
+    // element or attribute, an element to an element or to the empty
+    // document.
     auto* part = dynamic_cast<DomNode*>(newChild);
-    if (part == nullptr || part->NodeKind() != Kind::Text || part->attached_ || NodeKind() == Kind::Text) {
-      return UnexpectedCall(
-          "IXmlNode::AppendChild of anything but a new text node to an element or attribute");
+    if (part == nullptr || part->attached_ || !MayHoldChild(part->NodeKind())) {
+      return UnexpectedCall("IXmlNode::AppendChild of a node the module does not append there");
     }
     if (part->Document() != Document()) {
       return E_INVALIDARG; // a node of another document
@@ -187,15 +191,55 @@ public:
 
 protected:
   ~NodeObject() override = default;
+
+private:
+  bool MayHoldChild(Kind child) const {
+    switch (NodeKind()) {
+    case Kind::Document:
+      return child == Kind::Element && children_.empty();
+    case Kind::Element:
+      return child == Kind::Element || child == Kind::Text;
+    case Kind::Attribute:
+      return child == Kind::Text;
+    case Kind::Text:
+      break;
+    }
+    return false;
+  }
 };
 
-// Elements and attributes.
-class ElementNode final : public NodeObject<IXmlNode> {
+class ElementNode final : public NodeObject<IXmlNode, IXmlElement> {
+public:
+  using NodeObject::NodeObject;
+
+  HRESULT STDMETHODCALLTYPE get_TagName(HSTRING* value) noexcept override {
+    return Refuse("IXmlElement::get_TagName", value);
+  }
+  HRESULT STDMETHODCALLTYPE GetAttribute(HSTRING /*name*/, HSTRING* value) noexcept override {
+    return Refuse("IXmlElement::GetAttribute", value);
+  }
+  HRESULT STDMETHODCALLTYPE SetAttribute(HSTRING name, HSTRING value) noexcept override {
+    if (const HRESULT injected = EnterCall("SetAttribute"); FAILED(injected)) {
+      return injected;
+    }
+    try {
+      SetAttributeValue(TextOf(name), TextOf(value));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+private:
+  ~ElementNode() override = default;
+};
+
+class AttributeNode final : public NodeObject<IXmlNode> {
 public:
   using NodeObject::NodeObject;
 
 private:
-  ~ElementNode() override = default;
+  ~AttributeNode() override = default;
 };
 
 class TextNode final : public NodeObject<IXmlText, IXmlNode> {
@@ -321,10 +365,42 @@ void CollectElements(const Child& node, const WideString& tagName,
   }
 }
 
-class XmlDocument final : public InspectableObject<IXmlDocument> {
+// A new node of the document, owned by the Child.
+template <class Node> Child NewNode(DomNode::Kind kind, const void* document, WideString text) {
+  // The Child takes over the creation reference; the analyzer cannot follow
+  // a reference count into it.
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+  return Own(MakeObject<Node>(kind, document, std::move(text)));
+}
+
+void DomNode::SetAttributeValue(const WideString& name, const WideString& value) {
+  // An attribute's value is its text children; an empty one has none.
+  std::vector<Child> text;
+  if (!value.empty()) {
+    text.push_back(NewNode<TextNode>(Kind::Text, document_, value));
+    text.back().part->attached_ = true;
+  }
+  for (Child& attribute : attributes_) {
+    if (attribute.part->text_ == name) {
+      attribute.part->children_.swap(text);
+      return;
+    }
+  }
+  Child attribute = NewNode<AttributeNode>(Kind::Attribute, document_, name);
+  attribute.part->children_.swap(text);
+  attributes_.push_back(std::move(attribute));
+}
+
+// The document is a node too: the module appends its root element to it.
+class XmlDocument final : public NodeObject<IXmlDocument, IXmlNode> {
 public:
-  void SetRoot(Child root) { root_ = std::move(root); }
-  const Child& Root() const { return root_; }
+  XmlDocument() : NodeObject(Kind::Document, this, WideString()) {}
+
+  void SetRoot(Child root) {
+    root.part->attached_ = true;
+    children_.push_back(std::move(root));
+  }
+  const DomNode* Root() const { return children_.empty() ? nullptr : children_.front().part; }
 
   HRESULT STDMETHODCALLTYPE CreateTextNode(HSTRING data, IXmlText** newTextNode) noexcept override {
     if (newTextNode == nullptr) {
@@ -343,6 +419,27 @@ public:
     return S_OK;
   }
 
+  HRESULT STDMETHODCALLTYPE CreateElement(HSTRING tagName, IXmlElement** element) noexcept override {
+    if (element == nullptr) {
+      return E_POINTER;
+    }
+    *element = nullptr;
+    if (const HRESULT injected = EnterCall("CreateElement"); FAILED(injected)) {
+      return injected;
+    }
+    if (WindowsGetStringRawBuffer(tagName, nullptr)[0] == 0) {
+      return E_INVALIDARG; // the platform refuses an empty name
+    }
+    try {
+      auto* made = MakeObject<ElementNode>(DomNode::Kind::Element, Identity(), TextOf(tagName));
+      made->selfClosing_ = true; // written <name/> while empty, as the platform does
+      *element = made;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
   HRESULT STDMETHODCALLTYPE GetElementsByTagName(HSTRING tagName, IXmlNodeList** elements) noexcept override {
     if (elements == nullptr) {
       return E_POINTER;
@@ -353,8 +450,8 @@ public:
     }
     try {
       std::vector<InterfaceRef<IXmlNode>> found;
-      if (root_.part != nullptr) {
-        CollectElements(root_, TextOf(tagName), found);
+      if (!children_.empty()) {
+        CollectElements(children_.front(), TextOf(tagName), found);
       }
       *elements = MakeObject<NodeList>(std::move(found));
     } catch (const std::bad_alloc&) {
@@ -371,9 +468,6 @@ public:
   }
   HRESULT STDMETHODCALLTYPE get_DocumentElement(IXmlElement** value) noexcept override {
     return Refuse("IXmlDocument::get_DocumentElement", value);
-  }
-  HRESULT STDMETHODCALLTYPE CreateElement(HSTRING /*tagName*/, IXmlElement** element) noexcept override {
-    return Refuse("IXmlDocument::CreateElement", element);
   }
   HRESULT STDMETHODCALLTYPE CreateDocumentFragment(IInspectable** fragment) noexcept override {
     return Refuse("IXmlDocument::CreateDocumentFragment", fragment);
@@ -413,38 +507,43 @@ public:
     return Refuse("IXmlDocument::ImportNode", newNode);
   }
 
-  const void* Identity() const noexcept { return this; }
+  const void* Identity() const noexcept { return Document(); }
 
 private:
   ~XmlDocument() override = default;
+};
 
-  Child root_{};
+// The factory of the document class: RoActivateInstance asks it for an
+// empty document.
+class XmlDocumentFactory final : public InspectableObject<IActivationFactory> {
+public:
+  HRESULT STDMETHODCALLTYPE ActivateInstance(IInspectable** instance) noexcept override {
+    if (instance == nullptr) {
+      return E_POINTER;
+    }
+    *instance = nullptr;
+    if (const HRESULT injected = EnterCall("ActivateInstance"); FAILED(injected)) {
+      return injected;
+    }
+    try {
+      *instance = static_cast<IXmlDocument*>(MakeObject<XmlDocument>());
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+private:
+  ~XmlDocumentFactory() override = default;
 };
 
 // Building the templates.
-template <class Node> Child NewNode(DomNode::Kind kind, const XmlDocument& document, const WCHAR* text) {
-  // The Child takes over the creation reference; the analyzer cannot follow
-  // a reference count into it.
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
-  return Own(MakeObject<Node>(kind, document.Identity(), WideString(text)));
-}
-
 Child NewElement(const XmlDocument& document, const WCHAR* name) {
-  return NewNode<ElementNode>(DomNode::Kind::Element, document, name);
-}
-
-void AddAttribute(const XmlDocument& document, const Child& element, const WCHAR* name, const WCHAR* value) {
-  Child attribute = NewNode<ElementNode>(DomNode::Kind::Attribute, document, name);
-  // An attribute's value is its text children; an empty one has none.
-  if (value[0] != 0) {
-    Child text = NewNode<TextNode>(DomNode::Kind::Text, document, value);
-    text.part->attached_ = true;
-    attribute.part->children_.push_back(std::move(text));
-  }
-  element.part->attributes_.push_back(std::move(attribute));
+  return NewNode<ElementNode>(DomNode::Kind::Element, document.Identity(), WideString(name));
 }
 
 const Child& AddChild(const Child& parent, Child child) {
+  child.part->attached_ = true;
   parent.part->children_.push_back(std::move(child));
   return parent.part->children_.back();
 }
@@ -457,16 +556,16 @@ InterfaceRef<XmlDocument> MakeTemplate(const WCHAR* templateName, bool withImage
   Child toast = NewElement(owner, WIDE("toast"));
   const Child& visual = AddChild(toast, NewElement(owner, WIDE("visual")));
   const Child& binding = AddChild(visual, NewElement(owner, WIDE("binding")));
-  AddAttribute(owner, binding, WIDE("template"), templateName);
+  binding.part->SetAttributeValue(WIDE("template"), templateName);
   if (withImage) {
     const Child& image = AddChild(binding, NewElement(owner, WIDE("image")));
-    AddAttribute(owner, image, WIDE("id"), WIDE("1"));
-    AddAttribute(owner, image, WIDE("src"), WIDE(""));
+    image.part->SetAttributeValue(WIDE("id"), WIDE("1"));
+    image.part->SetAttributeValue(WIDE("src"), WIDE(""));
     image.part->selfClosing_ = true;
   }
   for (const WCHAR* id : {WIDE("1"), WIDE("2")}) {
     const Child& text = AddChild(binding, NewElement(owner, WIDE("text")));
-    AddAttribute(owner, text, WIDE("id"), id);
+    text.part->SetAttributeValue(WIDE("id"), id);
   }
   document->SetRoot(std::move(toast));
   return document;
@@ -534,17 +633,34 @@ void Write(const DomNode& node, std::string& out) {
   out += '>';
 }
 
+WideString AttributeOf(const DomNode& node, const WCHAR* name) {
+  const DomNode* attribute = node.Attribute(name);
+  return attribute == nullptr ? WideString() : attribute->JoinedText();
+}
+
 void View(const DomNode& node, ContentView& view, bool& imageSeen) {
   if (node.NodeKind() != DomNode::Kind::Element) {
     return;
   }
-  if (node.Text() == WIDE("text")) {
-    view.texts.push_back(node.JoinedText());
-  } else if (node.Text() == WIDE("image") && !imageSeen) {
-    imageSeen = true;
-    if (const DomNode* source = node.Attribute(WIDE("src"))) {
-      view.image = source->JoinedText();
+  const WideString& name = node.Text();
+  if (name == WIDE("toast")) {
+    view.launch = AttributeOf(node, WIDE("launch"));
+    view.duration = AttributeOf(node, WIDE("duration"));
+    view.scenario = AttributeOf(node, WIDE("scenario"));
+  } else if (name == WIDE("text")) {
+    if (AttributeOf(node, WIDE("placement")) == WIDE("attribution")) {
+      view.attribution = node.JoinedText();
+    } else {
+      view.texts.push_back(node.JoinedText());
     }
+  } else if (name == WIDE("image") && !imageSeen) {
+    imageSeen = true;
+    view.image = AttributeOf(node, WIDE("src"));
+  } else if (name == WIDE("audio")) {
+    view.silent = AttributeOf(node, WIDE("silent")) == WIDE("true");
+  } else if (name == WIDE("action")) {
+    view.actions.push_back(
+        ContentView::Action{AttributeOf(node, WIDE("content")), AttributeOf(node, WIDE("arguments"))});
   }
   for (const Child& child : node.children_) {
     View(*child.part, view, imageSeen);
@@ -580,11 +696,16 @@ HRESULT CreateTemplateDocument(winrt_toast::ToastTemplateType type, IXmlDocument
   return S_OK;
 }
 
+HRESULT GetXmlDocumentFactory(REFIID iid, void** factory) {
+  const auto made = InterfaceRef<XmlDocumentFactory>::TakeOver(MakeObject<XmlDocumentFactory>());
+  return made->QueryAmong(iid, factory);
+}
+
 std::string SerializeDocument(IXmlDocument* document) {
   const XmlDocument* standin = AsStandinDocument(document);
   std::string out;
-  if (standin != nullptr && standin->Root().part != nullptr) {
-    Write(*standin->Root().part, out);
+  if (standin != nullptr && standin->Root() != nullptr) {
+    Write(*standin->Root(), out);
   }
   return out;
 }
@@ -593,8 +714,8 @@ ContentView ViewDocument(IXmlDocument* document) {
   const XmlDocument* standin = AsStandinDocument(document);
   ContentView view;
   bool imageSeen = false;
-  if (standin != nullptr && standin->Root().part != nullptr) {
-    View(*standin->Root().part, view, imageSeen);
+  if (standin != nullptr && standin->Root() != nullptr) {
+    View(*standin->Root(), view, imageSeen);
   }
   return view;
 }

@@ -14,14 +14,28 @@ namespace standin {
 // A new document holding the platform's template of that type.
 HRESULT CreateTemplateDocument(winrt_toast::ToastTemplateType type, winrt_dom::IXmlDocument** document);
 
+// The activation factory of "Windows.Data.Xml.Dom.XmlDocument", whose
+// instances start empty.
+HRESULT GetXmlDocumentFactory(REFIID iid, void** factory);
+
 // The whole document as XML text (UTF-8), markup characters escaped; empty
 // for null or for a document the stand-in did not make.
 std::string SerializeDocument(winrt_dom::IXmlDocument* document);
 
-// What a person sees of a toast's content.
+// What a person sees of a toast's content, and what its attributes ask for.
 struct ContentView {
-  std::vector<WideString> texts; // each "text" element's text, in document order
+  struct Action {
+    WideString label;
+    WideString arguments;
+  };
+  std::vector<WideString> texts; // each "text" element's text, in document order, but the attribution
   WideString image;              // the first "image" element's "src"; empty without one
+  WideString attribution;        // the "text" placed as attribution
+  WideString launch;             // <toast launch>
+  WideString duration;           // <toast duration>
+  WideString scenario;           // <toast scenario>
+  bool silent = false;           // <audio silent="true">
+  std::vector<Action> actions;   // the buttons, in order
 };
 ContentView ViewDocument(winrt_dom::IXmlDocument* document);
 

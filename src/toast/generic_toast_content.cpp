@@ -1,0 +1,172 @@
+#include "toast/generic_toast_content.h"
+
+#include "platform/activation_factory.h"
+#include "platform/string_reference.h"
+#include "platform/toast_exception.h"
+#include "toast/toast_content.h"
+
+#include <string>
+
+using winrt_dom::IXmlDocument;
+using winrt_dom::IXmlElement;
+using winrt_dom::IXmlNode;
+
+namespace {
+
+constexpr WCHAR kXmlDocumentClass[] = WIDE("Windows.Data.Xml.Dom.XmlDocument");
+
+bool IsGiven(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
+
+std::size_t LengthOf(PCWSTR text) noexcept {
+  return text == nullptr ? 0 : std::char_traits<WCHAR>::length(text);
+}
+
+// One element of the document under construction, with its node identity.
+struct Element {
+  InterfaceRef<IXmlElement> element;
+  InterfaceRef<IXmlNode> node;
+};
+
+class DocumentBuilder {
+public:
+  DocumentBuilder() : document_(ActivateInstance<IXmlDocument>(kXmlDocumentClass)) {}
+
+  template <std::size_t Size> Element Create(const WCHAR (&tagName)[Size]) {
+    Element made;
+    {
+      const StringReference name(tagName);
+      RaiseIfFailed(document_->CreateElement(name.Get(), made.element.Put()));
+    }
+    made.node = made.element.Query<IXmlNode>();
+    return made;
+  }
+
+  // The element's attribute, with the value copied by the platform.
+  template <std::size_t Size>
+  static void SetAttribute(const Element& element, const WCHAR (&name)[Size], PCWSTR value) {
+    const StringReference attribute(name);
+    const StringReference text = StringReference::Of(value);
+    RaiseIfFailed(element.element->SetAttribute(attribute.Get(), text.Get()));
+  }
+
+  static void Append(IXmlNode* parent, const Element& child) {
+    InterfaceRef<IXmlNode> appended;
+    RaiseIfFailed(parent->AppendChild(child.node.Get(), appended.Put()));
+  }
+
+  // <text> holding text, appended to parent.
+  Element AppendText(const Element& parent, PCWSTR text) {
+    Element element = Create(WIDE("text"));
+    const StringReference data = StringReference::Of(text);
+    ::AppendText(document_.Get(), element.node.Get(), data);
+    Append(parent.node.Get(), element);
+    return element;
+  }
+
+  InterfaceRef<IXmlDocument> Document() const { return document_; }
+
+private:
+  InterfaceRef<IXmlDocument> document_;
+};
+
+PCWSTR ScenarioName(int32_t scenario) noexcept {
+  switch (scenario) {
+  case BrevanoteScenarioReminder:
+    return WIDE("reminder");
+  case BrevanoteScenarioAlarm:
+    return WIDE("alarm");
+  case BrevanoteScenarioUrgent:
+    return WIDE("urgent");
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
+  if (toast.size < sizeof(BrevanoteToast) || toast.title == nullptr || toast.body == nullptr) {
+    return E_INVALIDARG;
+  }
+  if (toast.buttonCount > BREVANOTE_MAX_BUTTONS || (toast.buttonCount > 0 && toast.buttons == nullptr)) {
+    return E_INVALIDARG;
+  }
+  for (uint32_t index = 0; index < toast.buttonCount; ++index) {
+    if (toast.buttons[index].label == nullptr || toast.buttons[index].arguments == nullptr) {
+      return E_INVALIDARG;
+    }
+  }
+  const bool knownDuration =
+      toast.duration == BrevanoteDurationDefault || toast.duration == BrevanoteDurationLong;
+  const bool knownScenario =
+      toast.scenario >= BrevanoteScenarioDefault && toast.scenario <= BrevanoteScenarioUrgent;
+  if (!knownDuration || !knownScenario) {
+    return E_INVALIDARG;
+  }
+  if (LengthOf(toast.tag) > kMaxTagLength || LengthOf(toast.group) > kMaxTagLength) {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast) {
+  // The URL first: a path too long is refused before anything is made.
+  WCHAR imageUrl[MAX_PATH] = {};
+  const bool hasImage = IsGiven(toast.imagePath);
+  if (hasImage) {
+    ComposeImageUrl(toast.imagePath, imageUrl);
+  }
+
+  DocumentBuilder builder;
+  const Element root = builder.Create(WIDE("toast"));
+  if (IsGiven(toast.launchArguments)) {
+    DocumentBuilder::SetAttribute(root, WIDE("launch"), toast.launchArguments);
+  }
+  if (toast.duration == BrevanoteDurationLong) {
+    DocumentBuilder::SetAttribute(root, WIDE("duration"), WIDE("long"));
+  }
+  if (PCWSTR scenario = ScenarioName(toast.scenario)) {
+    DocumentBuilder::SetAttribute(root, WIDE("scenario"), scenario);
+  }
+  {
+    const InterfaceRef<IXmlNode> documentNode = builder.Document().Query<IXmlNode>();
+    DocumentBuilder::Append(documentNode.Get(), root);
+  }
+
+  const Element visual = builder.Create(WIDE("visual"));
+  DocumentBuilder::Append(root.node.Get(), visual);
+  // Windows 10 and later show buttons only on this template.
+  const Element binding = builder.Create(WIDE("binding"));
+  DocumentBuilder::SetAttribute(binding, WIDE("template"), WIDE("ToastGeneric"));
+  DocumentBuilder::Append(visual.node.Get(), binding);
+  if (hasImage) {
+    // Where the legacy image-and-text template puts its image.
+    const Element image = builder.Create(WIDE("image"));
+    DocumentBuilder::SetAttribute(image, WIDE("placement"), WIDE("appLogoOverride"));
+    DocumentBuilder::SetAttribute(image, WIDE("src"), imageUrl);
+    DocumentBuilder::Append(binding.node.Get(), image);
+  }
+  builder.AppendText(binding, toast.title);
+  builder.AppendText(binding, toast.body);
+  if (IsGiven(toast.attribution)) {
+    const Element attribution = builder.AppendText(binding, toast.attribution);
+    DocumentBuilder::SetAttribute(attribution, WIDE("placement"), WIDE("attribution"));
+  }
+
+  if (toast.silent != 0) {
+    const Element audio = builder.Create(WIDE("audio"));
+    DocumentBuilder::SetAttribute(audio, WIDE("silent"), WIDE("true"));
+    DocumentBuilder::Append(root.node.Get(), audio);
+  }
+  if (toast.buttonCount > 0) {
+    const Element actions = builder.Create(WIDE("actions"));
+    for (uint32_t index = 0; index < toast.buttonCount; ++index) {
+      const Element action = builder.Create(WIDE("action"));
+      DocumentBuilder::SetAttribute(action, WIDE("content"), toast.buttons[index].label);
+      DocumentBuilder::SetAttribute(action, WIDE("arguments"), toast.buttons[index].arguments);
+      DocumentBuilder::Append(actions.node.Get(), action);
+    }
+    DocumentBuilder::Append(root.node.Get(), actions);
+  }
+  return builder.Document();
+}

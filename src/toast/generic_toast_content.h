@@ -1,0 +1,19 @@
+// The content of a toast of the second interface: a "ToastGeneric"
+// document, which buttons need, built element by element from an empty
+// XML document. The host's strings only ever become attribute values and
+// text nodes; the module writes no XML text of its own.
+#pragma once
+
+#include "brevanote.h"
+#include "platform/interface_ref.h"
+#include "platform/winrt_notifications.h"
+
+// Raises ToastException on any failure. The toast's fields are checked
+// already (CheckToastContent).
+InterfaceRef<winrt_dom::IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast);
+
+// E_INVALIDARG for what the content cannot hold, else S_OK.
+HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept;
+
+// The platform's limit on a tag or a group, from build 15063 on.
+inline constexpr std::size_t kMaxTagLength = 64;

@@ -1,0 +1,218 @@
+// The second interface's content: a ToastGeneric document built element by
+// element, compared whole; and the checks that refuse what it cannot hold.
+#include "support/standin_fixture.h"
+#include "toast/generic_toast_content.h"
+
+#include <string>
+
+namespace {
+
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007Au);
+
+BrevanoteToast Toast(const WCHAR* title, const WCHAR* body) {
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = title;
+  toast.body = body;
+  return toast;
+}
+
+class GenericToastContentTest : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    ASSERT_EQ(InitializeToasts(&host_, WIDE("Content Test")), S_OK);
+    ForgetCalls();
+  }
+
+  struct Built {
+    HRESULT hr;
+    std::string xml;
+  };
+  static Built Build(const BrevanoteToast& toast) {
+    try {
+      const auto document = BuildGenericToastContent(toast);
+      return {S_OK, standin::SerializeDocument(document.Get())};
+    } catch (const ToastException& failure) {
+      return {failure.Result(), {}};
+    }
+  }
+};
+
+std::string Generic(const std::string& toastAttributes, const std::string& binding,
+                    const std::string& after = "") {
+  return "<toast" + toastAttributes + R"(><visual><binding template="ToastGeneric">)" + binding +
+         "</binding></visual>" + after + "</toast>";
+}
+
+TEST_F(GenericToastContentTest, BuildsWholeDocuments) {
+  const BrevanoteButton buttons[] = {{WIDE("Reply"), WIDE("action=reply&id=7")}, {WIDE("<Later>"), WIDE("")}};
+  const std::u16string path252(252, u'p');
+  struct Case {
+    const char* label;
+    BrevanoteToast toast;
+    HRESULT hr;
+    std::string xml;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"title and body", Toast(WIDE("Title"), WIDE("Body")), S_OK,
+                   Generic("", "<text>Title</text><text>Body</text>")});
+  cases.push_back({"empty strings still give text nodes", Toast(WIDE(""), WIDE("")), S_OK,
+                   Generic("", "<text></text><text></text>")});
+  {
+    BrevanoteToast toast = Toast(WIDE("a<b>&\"c\""), WIDE("line\nbreak"));
+    toast.attribution = WIDE("via <Chat> & co");
+    cases.push_back({"markup stays characters", toast, S_OK,
+                     Generic("", "<text>a&lt;b&gt;&amp;\"c\"</text><text>line\nbreak</text>"
+                                 R"(<text placement="attribution">via &lt;Chat&gt; &amp; co</text>)")});
+  }
+  {
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    toast.imagePath = WIDE("C:\\Pictures\\a \"b\".png");
+    cases.push_back(
+        {"image", toast, S_OK,
+         Generic("", R"(<image placement="appLogoOverride" src="file:///C:\Pictures\a &quot;b&quot;.png"/>)"
+                     "<text>T</text><text>B</text>")});
+  }
+  {
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    toast.imagePath = WIDE("");
+    toast.attribution = WIDE("");
+    toast.launchArguments = WIDE("");
+    cases.push_back(
+        {"empty optional strings are absent", toast, S_OK, Generic("", "<text>T</text><text>B</text>")});
+  }
+  {
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    toast.launchArguments = WIDE("open=\"7\"");
+    toast.duration = BrevanoteDurationLong;
+    toast.scenario = BrevanoteScenarioReminder;
+    toast.silent = 1;
+    toast.buttons = buttons;
+    toast.buttonCount = 2;
+    cases.push_back({"everything", toast, S_OK,
+                     Generic(R"( launch="open=&quot;7&quot;" duration="long" scenario="reminder")",
+                             "<text>T</text><text>B</text>",
+                             R"(<audio silent="true"/><actions>)"
+                             R"(<action content="Reply" arguments="action=reply&amp;id=7"/>)"
+                             R"(<action content="&lt;Later&gt;" arguments=""/></actions>)")});
+  }
+  for (const auto& [scenario, name] :
+       {std::pair{BrevanoteScenarioAlarm, "alarm"}, std::pair{BrevanoteScenarioUrgent, "urgent"}}) {
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    toast.scenario = scenario;
+    cases.push_back({name, toast, S_OK,
+                     Generic(std::string(R"( scenario=")") + name + "\"", "<text>T</text><text>B</text>")});
+  }
+  {
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    toast.imagePath = path252.c_str();
+    cases.push_back({"image path too long for the URL", toast, kInsufficientBuffer, ""});
+  }
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    const Built built = Build(each.toast);
+    EXPECT_EQ(built.hr, each.hr);
+    EXPECT_EQ(built.xml, each.xml);
+  }
+}
+
+TEST_F(GenericToastContentTest, ATooLongImagePathIsRefusedBeforeAnyDocumentIsMade) {
+  const std::u16string path252(252, u'p');
+  BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+  toast.imagePath = path252.c_str();
+  ASSERT_EQ(Build(toast).hr, kInsufficientBuffer);
+  EXPECT_EQ(CountOf("RoActivateInstance"), 0U);
+}
+
+TEST_F(GenericToastContentTest, EveryFailingDomCallEndsTheBuildWithItsCode) {
+  BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+  const BrevanoteButton button{WIDE("Open"), WIDE("open")};
+  toast.buttons = &button;
+  toast.buttonCount = 1;
+  toast.attribution = WIDE("A");
+  for (const char* operation : {"RoActivateInstance", "ActivateInstance", "CreateElement", "SetAttribute",
+                                "AppendChild", "CreateTextNode", "QueryInterface"}) {
+    SCOPED_TRACE(operation);
+    for (std::size_t nth = 1;; ++nth) {
+      standin::ClearFaults();
+      standin::FailCall(operation, nth, kRefused);
+      const std::size_t before = standin::InjectedFailures();
+      const Built built = Build(toast);
+      if (standin::InjectedFailures() == before) {
+        EXPECT_EQ(built.hr, S_OK);
+        EXPECT_GT(nth, 1U) << "never called";
+        break;
+      }
+      EXPECT_EQ(built.hr, kRefused) << "call " << nth;
+    }
+  }
+  standin::ClearFaults();
+}
+
+TEST(GenericToastContentCheck, RefusesWhatTheContentCannotHold) {
+  const BrevanoteButton fine{WIDE("L"), WIDE("a")};
+  const BrevanoteButton six[6] = {fine, fine, fine, fine, fine, fine};
+  const BrevanoteButton noLabel{nullptr, WIDE("a")};
+  const BrevanoteButton noArguments{WIDE("L"), nullptr};
+  const std::u16string tag64(64, u't');
+  const std::u16string tag65(65, u't');
+  struct Case {
+    const char* label;
+    void (*change)(BrevanoteToast&, const void*);
+    const void* with;
+    HRESULT hr;
+  } const cases[] = {
+      {"as given", [](BrevanoteToast&, const void*) {}, nullptr, S_OK},
+      {"size of an older, smaller struct", [](BrevanoteToast& t, const void*) { t.size = sizeof(t) - 4; },
+       nullptr, E_INVALIDARG},
+      {"size of a later, larger struct", [](BrevanoteToast& t, const void*) { t.size = sizeof(t) + 16; },
+       nullptr, S_OK},
+      {"null title", [](BrevanoteToast& t, const void*) { t.title = nullptr; }, nullptr, E_INVALIDARG},
+      {"null body", [](BrevanoteToast& t, const void*) { t.body = nullptr; }, nullptr, E_INVALIDARG},
+      {"five buttons",
+       [](BrevanoteToast& t, const void* b) {
+         t.buttons = static_cast<const BrevanoteButton*>(b);
+         t.buttonCount = 5;
+       },
+       six, S_OK},
+      {"six buttons",
+       [](BrevanoteToast& t, const void* b) {
+         t.buttons = static_cast<const BrevanoteButton*>(b);
+         t.buttonCount = 6;
+       },
+       six, E_INVALIDARG},
+      {"a count without buttons", [](BrevanoteToast& t, const void*) { t.buttonCount = 1; }, nullptr,
+       E_INVALIDARG},
+      {"a button without label",
+       [](BrevanoteToast& t, const void* b) {
+         t.buttons = static_cast<const BrevanoteButton*>(b);
+         t.buttonCount = 1;
+       },
+       &noLabel, E_INVALIDARG},
+      {"a button without arguments",
+       [](BrevanoteToast& t, const void* b) {
+         t.buttons = static_cast<const BrevanoteButton*>(b);
+         t.buttonCount = 1;
+       },
+       &noArguments, E_INVALIDARG},
+      {"unknown duration", [](BrevanoteToast& t, const void*) { t.duration = 2; }, nullptr, E_INVALIDARG},
+      {"negative scenario", [](BrevanoteToast& t, const void*) { t.scenario = -1; }, nullptr, E_INVALIDARG},
+      {"unknown scenario", [](BrevanoteToast& t, const void*) { t.scenario = 4; }, nullptr, E_INVALIDARG},
+      {"tag of 64", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
+       tag64.c_str(), S_OK},
+      {"tag of 65", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
+       tag65.c_str(), E_INVALIDARG},
+      {"group of 65", [](BrevanoteToast& t, const void* s) { t.group = static_cast<const WCHAR*>(s); },
+       tag65.c_str(), E_INVALIDARG},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    each.change(toast, each.with);
+    EXPECT_EQ(CheckToastContent(toast), each.hr);
+  }
+}
+
+} // namespace
