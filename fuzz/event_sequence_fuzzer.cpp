@@ -7,9 +7,10 @@
 #include "manager/toast_manager.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/app_visibility.h"
-#include "platform/standin/control.h"
 #include "platform/standin/notifications/toast_service.h"
 #include "support/fuzz_sandbox.h"
+#include "support/standin_control.h"
+#include "support/test_screen.h"
 
 #include <map>
 #include <set>

@@ -4,11 +4,11 @@
 // may be written or deleted; inside it only the wanted shortcut appears and
 // only the remembered one goes; "LnkName" only ever names a saved shortcut
 // in the Programs folder.
-#include "platform/standin/control.h"
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
 #include "support/fuzz_sandbox.h"
+#include "support/standin_control.h"
 
 #include <filesystem>
 #include <fstream>

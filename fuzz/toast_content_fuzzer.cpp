@@ -3,9 +3,10 @@
 // The content keeps the template's shape whatever the text; the host's
 // strings land only in text nodes and the "src" value, as far as their
 // first zero; too long an image path is refused with 0x8007007A.
-#include "platform/standin/control.h"
 #include "platform/standin/notifications/toast_service.h"
 #include "support/fuzz_sandbox.h"
+#include "support/standin_control.h"
+#include "support/test_screen.h"
 
 #include <optional>
 

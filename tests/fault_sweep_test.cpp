@@ -34,27 +34,17 @@ protected:
   // A clean stand-in and a fresh profile folder for every run, so that one
   // run's shortcut and registry never meet the next run's.
   void FreshRun() {
-    standin::ResetForTest();
-    standin::ClearScreen();
-    standin::EndThreadRuntime();
-    standin::ResetVisibility();
     ++runNumber_;
     runFolder_ = TestFolder() + "/run-" + std::to_string(runNumber_);
-    standin::SetRegistryFolder(runFolder_ + "/registry");
-    standin::CreateRegistryKey(kSettingsRootKeyPath);
-    const std::string roaming = runFolder_ + "/AppData/Roaming";
-    programsFolder_ = standin::CreateProgramsFolder(roaming);
-    standin::SetEnvironmentValue(u"APPDATA", standin::FromUtf8(roaming));
-    roamingWide_ = standin::FromUtf8(roaming);
+    const standin::Profile profile = standin::ResetToCleanProfile(runFolder_);
+    programsFolder_ = profile.programs;
+    roamingWide_ = profile.roamingWide;
   }
 
   // The module forgets everything; the platform lets go of the toasts on
   // screen and with them of the module's handlers.
-  static void TearDownRun() {
-    UnInitializeToasts();
-    standin::ClearScreen();
-    standin::EndThreadRuntime();
-  }
+  // What is left is checked after the run's own check.
+  static void TearDownRun() { static_cast<void>(standin::EndRun()); }
 
   WideString ShortcutPath(const WideString& name) const {
     return roamingWide_ + u"\\Microsoft\\Windows\\Start Menu\\Programs\\" + name + u".lnk";

@@ -1,11 +1,6 @@
 #include "support/fuzz_sandbox.h"
 
-#include "platform/standin/app_visibility.h"
-#include "platform/standin/control.h"
-#include "platform/standin/environment.h"
-#include "platform/standin/native_files.h"
-#include "platform/standin/notifications/toast_service.h"
-#include "platform/standin/registry.h"
+#include "support/clean_profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,73 +19,42 @@ void Fail(const std::string& message) {
 
 namespace {
 
-const WideString kSettingsRootKey = u"Software\\ZalvorinkLab\\protected\\TXD13";
-
-Sandbox MakeSandbox() {
-  const char* temporary = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(temporary != nullptr && temporary[0] != 0 ? temporary : "/tmp") + "/brevanote-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    Fail("no temporary folder");
-  }
-  Sandbox sandbox;
-  sandbox.root = pattern;
-  sandbox.registry = pattern + "/registry";
-  sandbox.roaming = pattern + "/AppData/Roaming";
-  sandbox.programs = sandbox.roaming + "/Microsoft/Windows/Start Menu/Programs";
-  sandbox.roamingWide = standin::FromUtf8(sandbox.roaming);
-  return sandbox;
+std::string& Root() {
+  static std::string root;
+  return root;
 }
 
 void RemoveSandbox() {
   std::error_code ignored;
-  std::filesystem::remove_all(TheSandbox().root, ignored);
+  std::filesystem::remove_all(Root(), ignored);
+}
+
+Sandbox& TheMutableSandbox() {
+  static Sandbox sandbox;
+  return sandbox;
 }
 
 } // namespace
 
-const Sandbox& TheSandbox() {
-  static const Sandbox sandbox = [] {
-    Sandbox made = MakeSandbox();
-    return made;
-  }();
-  static const bool removedAtExit = std::atexit(RemoveSandbox) == 0;
-  static_cast<void>(removedAtExit);
-  return sandbox;
-}
+const Sandbox& TheSandbox() { return TheMutableSandbox(); }
 
 void BeginInput() {
-  const Sandbox& sandbox = TheSandbox();
-  standin::ResetForTest();
-  standin::ClearScreen();
-  standin::EndThreadRuntime();
-  standin::ResetVisibility();
-  standin::ClearEnvironmentOverrides();
-  standin::SetExecutablePath(std::nullopt);
-  standin::SetRegGetValueHook(nullptr);
-
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(sandbox.root, ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
+  if (Root().empty()) {
+    Root() = standin::MakeTemporaryFolder("brevanote-fuzz");
+    if (Root().empty()) {
+      Fail("no temporary folder");
+    }
+    static_cast<void>(std::atexit(RemoveSandbox));
   }
-  standin::SetRegistryFolder(sandbox.registry);
-  standin::CreateRegistryKey(kSettingsRootKey);
-  standin::CreateProgramsFolder(sandbox.roaming);
-  standin::SetEnvironmentValue(u"APPDATA", sandbox.roamingWide);
+  const standin::Profile profile = standin::ResetToCleanProfile(Root());
+  TheMutableSandbox() =
+      Sandbox{profile.folder, profile.registry, profile.roaming, profile.programs, profile.roamingWide};
 }
 
 void EndInput() {
-  standin::ClearFaults();
-  UnInitializeToasts();
-  standin::ClearScreen();
-  standin::EndThreadRuntime();
-  const standin::Outstanding live = standin::Live();
-  if (!(live == standin::Outstanding{})) {
-    Fail("outstanding after the input: " + standin::Describe(live));
-  }
-  const std::vector<std::string> unexpected = standin::UnexpectedCalls();
-  if (!unexpected.empty()) {
-    Fail("the module made a call it must not make: " + unexpected.front());
+  const std::string wrong = standin::EndRun();
+  if (!wrong.empty()) {
+    Fail("after the input: " + wrong);
   }
 }
 

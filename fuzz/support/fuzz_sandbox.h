@@ -29,10 +29,12 @@ struct Sandbox {
   std::string programs; // roaming's Start Menu Programs folder
   WideString roamingWide;
 };
+// As the latest BeginInput made it.
 const Sandbox& TheSandbox();
 
-// A clean stand-in and a fresh sandbox: the settings root key, an empty
-// Programs folder, "APPDATA" naming the roaming folder, the default scene.
+// A clean stand-in and a fresh sandbox (standin::ResetToCleanProfile): the
+// settings root key, an empty Programs folder, "APPDATA" naming the
+// roaming folder, the default scene.
 void BeginInput();
 // Ends service, lets the platform drop its toasts and checks that nothing
 // is outstanding and that the module made no call it must not make.

@@ -305,7 +305,7 @@ TEST_F(ServerTest, MalformedSignalsAreIgnoredAndTheBusGoesOn) {
   Initialize();
   const ToastId first = Show(u"First", u"up while the server misbehaves");
   const std::uint32_t onServer = server_.LastId();
-  using Arguments = std::vector<standin::SessionBus::SignalArgument>;
+  using Arguments = std::vector<desktop_test::BusServer::SignalArgument>;
   const std::vector<Arguments> malformed = {
       {std::string("1"), std::string("default")},                          // ss
       {onServer},                                                          // u

@@ -7,15 +7,7 @@ namespace desktop_test {
 TestServer::~TestServer() { Vanish(); }
 
 bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) {
-  auto opened = standin::SessionBus::Open(why);
-  if (!opened) {
-    return false;
-  }
-  {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    bus_ = std::move(opened);
-  }
-  standin::NotificationServerCalls calls;
+  NotificationServerCalls calls;
   calls.capabilities = std::move(capabilities);
   calls.information = standin::ServerInformation{"brevanote-test-server", "Brevanote", "1", "1.2"};
   calls.notify = [this](const std::string& caller, const standin::NotifyCall& call) {
@@ -35,7 +27,7 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) 
   };
   calls.closeNotification = [this](std::uint32_t id) {
     bool close = false;
-    standin::SessionBus* bus = nullptr;
+    BusServer* bus = nullptr;
     {
       const std::lock_guard<std::mutex> hold(mutex_);
       bus = bus_.get();
@@ -51,20 +43,25 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) 
       bus->EmitNotificationClosed(id, 3);
     }
   };
-  if (!bus_->Serve(std::move(calls))) {
-    why = "another server holds org.freedesktop.Notifications";
-    Vanish();
+  auto started = BusServer::Start(std::move(calls), why);
+  if (!started) {
     return false;
   }
+  if (!started->Serving()) {
+    why = "another server holds org.freedesktop.Notifications";
+    return false;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
+  bus_ = std::move(started);
   return true;
 }
 
 bool TestServer::StartStranger(std::string& why) {
-  bus_ = standin::SessionBus::Open(why);
+  bus_ = BusServer::Start(NotificationServerCalls{}, why);
   if (!bus_) {
     return false;
   }
-  if (bus_->Serve(standin::NotificationServerCalls{})) {
+  if (bus_->Serving()) {
     why = "nobody else holds the notification name";
     return false;
   }
@@ -72,7 +69,7 @@ bool TestServer::StartStranger(std::string& why) {
 }
 
 void TestServer::Vanish() {
-  std::unique_ptr<standin::SessionBus> gone;
+  std::unique_ptr<BusServer> gone;
   {
     const std::lock_guard<std::mutex> hold(mutex_);
     gone = std::move(bus_);
@@ -107,7 +104,7 @@ void TestServer::Close(std::uint32_t id, std::uint32_t reason) {
   bus_->EmitNotificationClosed(id, reason);
 }
 
-void TestServer::Emit(const std::string& member, std::vector<standin::SessionBus::SignalArgument> arguments) {
+void TestServer::Emit(const std::string& member, std::vector<BusServer::SignalArgument> arguments) {
   bus_->EmitSignal(member, std::move(arguments));
 }
 

@@ -3,6 +3,7 @@
 // a test asks for. Used by the desktop tests and the benchmark.
 #pragma once
 
+#include "desktop/bus_server.h"
 #include "platform/standin/desktop/session_bus.h"
 
 #include <chrono>
@@ -47,7 +48,7 @@ public:
   void Activate(std::uint32_t id, const std::string& key = "default");
   void Close(std::uint32_t id, std::uint32_t reason);
   // A signal of the protocol's names with any arguments, as a faulty server sends.
-  void Emit(const std::string& member, std::vector<standin::SessionBus::SignalArgument> arguments);
+  void Emit(const std::string& member, std::vector<BusServer::SignalArgument> arguments);
 
   std::vector<Notified> NotifyCalls();
   std::vector<std::uint32_t> CloseCalls();
@@ -56,7 +57,7 @@ public:
   std::uint32_t LastId();
 
 private:
-  std::unique_ptr<standin::SessionBus> bus_;
+  std::unique_ptr<BusServer> bus_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Notified> notified_;

@@ -4,7 +4,7 @@
 // platform call added to a step is swept without touching its test.
 #pragma once
 
-#include "platform/standin/control.h"
+#include "support/standin_control.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,16 +1,9 @@
 #include "support/standin_fixture.h"
 
 #include "manager/toast_manager.h"
-#include "platform/standin/app_visibility.h"
-#include "platform/standin/environment.h"
-#include "platform/standin/native_files.h"
-#include "platform/standin/registry.h"
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
-#include <unistd.h>
 
 void RecordingCallback::OnToastEvent(ToastId id, int32_t kind) {
   std::function<void(ToastId, int32_t)> reaction;
@@ -38,50 +31,17 @@ void PrintTo(const RecordingCallback::Event& event, std::ostream* out) {
   *out << "{id " << event.id << ", kind " << event.kind << "}";
 }
 
-namespace {
-
-std::string MakeTestFolder() {
-  const char* temporary = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(temporary != nullptr && temporary[0] != 0 ? temporary : "/tmp") + "/brevanote-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "no temporary folder";
-  }
-  return pattern;
-}
-
-} // namespace
-
 void StandinTest::SetUp() {
-  standin::ResetForTest();
-  standin::ClearScreen();
-  standin::EndThreadRuntime();
-
-  testFolder_ = MakeTestFolder();
-  standin::SetRegistryFolder(testFolder_ + "/registry");
-  standin::CreateRegistryKey(kSettingsRootKeyPath);
-  appDataFolder_ = testFolder_ + "/AppData/Roaming";
-  standin::CreateProgramsFolder(appDataFolder_);
-  standin::ClearEnvironmentOverrides();
-  standin::SetEnvironmentValue(u"APPDATA", standin::FromUtf8(appDataFolder_));
-  standin::SetExecutablePath(std::nullopt);
-  standin::SetRegGetValueHook(nullptr);
-  standin::ResetVisibility();
+  testFolder_ = standin::MakeTemporaryFolder("brevanote-test");
+  ASSERT_FALSE(testFolder_.empty()) << "no temporary folder";
+  appDataFolder_ = standin::ResetToCleanProfile(testFolder_).roaming;
 }
 
 void StandinTest::TearDown() {
   // Whatever the test left recorded is forgotten the way a host would.
-  UnInitializeToasts();
-  standin::ClearScreen();
-  standin::EndThreadRuntime();
-  EXPECT_EQ(standin::Live(), standin::Outstanding{}) << standin::Describe(standin::Live());
-  EXPECT_EQ(standin::UnexpectedCalls(), std::vector<std::string>{});
+  EXPECT_EQ(standin::EndRun(), "");
 
-  standin::ClearEnvironmentOverrides();
-  standin::SetExecutablePath(std::nullopt);
-  standin::SetRegGetValueHook(nullptr);
-  standin::ResetVisibility();
-  standin::SetRegistryFolder("");
+  standin::RestoreProcessDefaults();
   std::error_code ignored;
   std::filesystem::remove_all(testFolder_, ignored);
 }

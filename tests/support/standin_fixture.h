@@ -3,8 +3,11 @@
 #pragma once
 
 #include "brevanote.h"
-#include "platform/standin/control.h"
+#include "platform/standin/apartment.h"
 #include "platform/standin/notifications/toast_service.h"
+#include "support/clean_profile.h"
+#include "support/standin_control.h"
+#include "support/test_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +63,7 @@ private:
   std::string appDataFolder_;
 };
 
-// The key below HKEY_CURRENT_USER that the module only opens.
-inline const WideString kSettingsRootKeyPath = u"Software\\ZalvorinkLab\\protected\\TXD13";
+using standin::kSettingsRootKeyPath;
 
 // A stand-in toast with no content, for recording in the manager directly.
 InterfaceRef<standin::ToastNotification> MakeStandinToast();

@@ -187,7 +187,7 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
   if (const HRESULT injected = standin::EnterCall("MonitorFromPoint"); FAILED(injected)) {
     return nullptr;
   }
-  standin::RecordArguments("MonitorFromPoint", "flags " + std::to_string(flags));
+  standin::RecordArguments("MonitorFromPoint", [flags] { return "flags " + std::to_string(flags); });
   standin::Shell& shell = standin::TheShell();
   const std::lock_guard<std::mutex> hold(shell.mutex);
   const auto& monitors = shell.scene.monitors;

@@ -3,7 +3,7 @@
 // thread's COM (here: runtime) initialization and creates nothing without.
 #include "platform/standin/apartment.h"
 #include "platform/standin/app_visibility.h"
-#include "platform/standin/control.h"
+#include "platform/standin/observer.h"
 #include "platform/standin/shell_link.h"
 
 #include <string>
@@ -27,7 +27,7 @@ HRESULT CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFII
                                 : classId == CLSID_AppVisibility ? "AppVisibility"
                                                                  : "unknown";
   standin::RecordArguments("CoCreateInstance",
-                           std::string(className) + " context " + std::to_string(context));
+                           [&] { return std::string(className) + " context " + std::to_string(context); });
   if (outer != nullptr) {
     return CLASS_E_NOAGGREGATION;
   }

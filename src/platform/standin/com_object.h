@@ -5,7 +5,7 @@
 
 #include "platform/iid_of.h"
 #include "platform/platform.h"
-#include "platform/standin/control.h"
+#include "platform/standin/observer.h"
 
 #include <atomic>
 #include <tuple>

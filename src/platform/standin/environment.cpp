@@ -3,8 +3,8 @@
 // Windows.
 #include "platform/standin/environment.h"
 
-#include "platform/standin/control.h"
 #include "platform/standin/native_files.h"
+#include "platform/standin/observer.h"
 
 #include <algorithm>
 #include <cerrno>

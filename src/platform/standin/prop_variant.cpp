@@ -1,7 +1,7 @@
 // InitPropVariantFromString and PropVariantClear. The string copy counts
 // among the live stand-in objects until it is cleared, so a value that is
 // never cleared fails the test that left it.
-#include "platform/standin/control.h"
+#include "platform/standin/observer.h"
 
 #include <cstring>
 #include <new>

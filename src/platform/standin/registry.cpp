@@ -5,8 +5,8 @@
 
 #include "platform/standin/environment.h"
 
-#include "platform/standin/control.h"
 #include "platform/standin/native_files.h"
+#include "platform/standin/observer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,7 +43,6 @@ struct Registry {
   std::mutex mutex;
   std::string folder; // empty: the default
   std::set<HKEY> open;
-  std::function<void()> getValueHook;
 };
 
 Registry& TheRegistry() {
@@ -330,12 +329,6 @@ std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator) {
   return bytes;
 }
 
-void SetRegGetValueHook(std::function<void()> hook) {
-  Registry& registry = TheRegistry();
-  const std::lock_guard<std::mutex> hold(registry.mutex);
-  registry.getValueHook = std::move(hook);
-}
-
 } // namespace standin
 
 using standin::EnterCall;
@@ -434,15 +427,6 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
                      LPDWORD size) {
   if (const HRESULT injected = EnterCall("RegGetValueW"); FAILED(injected)) {
     return static_cast<LSTATUS>(Win32ErrorOfInjected(injected));
-  }
-  std::function<void()> hook;
-  {
-    standin::Registry& registry = standin::TheRegistry();
-    const std::lock_guard<std::mutex> hold(registry.mutex);
-    hook = registry.getValueHook;
-  }
-  if (hook) {
-    hook();
   }
   if ((data != nullptr && size == nullptr) || (flags & RRF_RT_ANY) == 0) {
     return ERROR_INVALID_PARAMETER;

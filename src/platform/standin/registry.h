@@ -20,7 +20,6 @@
 
 #include "platform/platform.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,9 +48,5 @@ std::optional<RegistryValue> ReadRegistryValue(const WideString& keyPath, const 
 
 // The bytes of a UTF-16 string, with or without its terminating zero.
 std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator = true);
-
-// Runs at the start of every RegGetValueW, after its fault check, so that
-// a test can change a value between a size probe and the read.
-void SetRegGetValueHook(std::function<void()> hook);
 
 } // namespace standin

@@ -1,7 +1,8 @@
 // The native stand-in for Windows Runtime initialization, string references
 // and activation.
-#include "platform/standin/control.h"
+#include "platform/standin/apartment.h"
 #include "platform/standin/notifications/activation_table.h"
+#include "platform/standin/observer.h"
 #include "platform/standin/win32_api.h"
 
 #include <cstdlib>
@@ -203,10 +204,6 @@ HRESULT StringCchCatW(LPWSTR destination, std::size_t capacity, PCWSTR source) {
   destination[used + copied] = 0;
   return S_OK;
 }
-
-namespace standin {
-void EndThreadRuntime() { apartment = Apartment{}; }
-} // namespace standin
 
 namespace standin {
 std::thread StartPlatformThread(std::function<void()> work) {

@@ -6,9 +6,10 @@
 
 #include "platform/standin/app_visibility.h"
 #include "platform/standin/com_object.h"
-#include "platform/standin/control.h"
 #include "platform/standin/notifications/activation_table.h"
 #include "platform/standin/notifications/toast_service.h"
+#include "support/standin_control.h"
+#include "support/test_screen.h"
 
 #include <activation.h>
 #include <objbase.h>
@@ -20,7 +21,13 @@
 #include <thread>
 #include <vector>
 
+// Toasts go to the tests' screen, and the service is observed from its
+// load on, so that everything the module makes in it is counted.
+standin::ToastPresenter* standin::DefaultPresenter() noexcept { return &standin::TestScreen(); }
+
 namespace {
+
+const bool observed = (standin::ResetForTest(), true);
 
 // A thread of the platform's own: multithreaded runtime, as Windows gives
 // the threads on which it delivers toast events.

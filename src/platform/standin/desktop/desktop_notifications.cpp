@@ -1,9 +1,11 @@
 #include "platform/standin/desktop/desktop_notifications.h"
 
-#include "platform/standin/control.h"
+#include "platform/interface_ref.h"
+#include "platform/standin/apartment.h"
 #include "platform/standin/desktop/session_bus.h"
 #include "platform/standin/native_files.h"
-#include "platform/standin/notifications/toast_service.h"
+#include "platform/standin/utf8.h"
+#include "platform/winrt_notifications.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,14 +38,14 @@ constexpr char kDefaultAction[] = "default";
 // A toast that the server holds, by the server's unique name and its id:
 // a restarted server counts its ids anew.
 struct OnServer {
-  InterfaceRef<ToastNotification> toast;
+  InterfaceRef<PresentedToast> toast;
   std::string server;
   std::uint32_t id = 0;
   bool activated = false; // the close that follows is no second event
 };
 
 struct Delivery {
-  InterfaceRef<ToastNotification> toast;
+  InterfaceRef<PresentedToast> toast;
   ToastEvent event = ToastEvent::Activated;
   INT32 detail = 0;
 };
@@ -90,7 +92,7 @@ void Complete(PendingShow& pending, const BusReply& reply) {
 }
 
 // Under the desktop's mutex.
-void Queue(Desktop& desktop, InterfaceRef<ToastNotification> toast, ToastEvent event, INT32 detail) {
+void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent event, INT32 detail) {
   desktop.queue.push_back(Delivery{std::move(toast), event, detail});
   desktop.changed.notify_all();
 }
@@ -352,11 +354,10 @@ bool OpenDesktopNotifications(std::string& description) {
   return true;
 }
 
-HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId) {
+HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const std::string& appId) {
   Desktop& desktop = TheDesktop();
   NotifyCall call;
   try {
-    const ContentView content = toast.Content();
     call.appName = AppNameFor(appId);
     if (!content.texts.empty()) {
       call.summary = Narrow(content.texts[0].data(), content.texts[0].size());
@@ -387,7 +388,7 @@ HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId) {
     desktop.pending.push_back(pending);
   }
 
-  const InterfaceRef<ToastNotification> held(&toast);
+  const InterfaceRef<PresentedToast> held(&toast);
   bus->Notify(std::move(call),
               [pending, held, weakBus = std::weak_ptr<SessionBus>(bus)](const BusReply& reply) {
                 Desktop& shared = TheDesktop();
@@ -430,7 +431,7 @@ HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId) {
   return ResultOf(reply);
 }
 
-void HideFromDesktop(const ToastNotification* toast) {
+void HideFromDesktop(const PresentedToast* toast) {
   Desktop& desktop = TheDesktop();
   std::shared_ptr<SessionBus> bus;
   std::vector<std::uint32_t> ids;

@@ -12,13 +12,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/standin/notifications/presenter.h"
 
 #include <cstdint>
 #include <string>
 
 namespace standin {
-
-class ToastNotification;
 
 // Show's answers when the server cannot take the toast.
 // HRESULT_FROM_WIN32(ERROR_SERVICE_NOT_ACTIVE): no server answered.
@@ -34,9 +33,9 @@ inline constexpr HRESULT kNotificationRefused = static_cast<HRESULT>(0x800710E0u
 bool OpenDesktopNotifications(std::string& description);
 
 // Puts the toast up on the server, waiting for its answer.
-HRESULT ShowOnDesktop(ToastNotification& toast, const std::string& appId);
+HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const std::string& appId);
 // Asks the server to close the toast; its close comes back as an event.
-void HideFromDesktop(const ToastNotification* toast);
+void HideFromDesktop(const PresentedToast* toast);
 
 // How many of the server's signals were ignored because their arguments
 // were not the protocol's; for debugging a faulty server.

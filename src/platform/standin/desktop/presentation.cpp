@@ -7,6 +7,45 @@
 #include <mutex>
 
 namespace standin {
+namespace {
+
+// Both show every toast: nothing on Linux turns one application's off.
+HRESULT EveryToastShown(winrt_toast::NotificationSetting* value) {
+  *value = winrt_toast::NotificationSetting_Enabled;
+  return S_OK;
+}
+
+class DesktopPresenter final : public ToastPresenter {
+public:
+  HRESULT Show(PresentedToast& toast, const ContentView& content,
+               const std::string& appId) noexcept override {
+    return ShowOnDesktop(toast, content, appId);
+  }
+  void Hide(PresentedToast& toast, const std::string& /*appId*/) noexcept override {
+    HideFromDesktop(&toast);
+  }
+  // The server's close or signal took the toast off already.
+  void Left(PresentedToast& /*toast*/) noexcept override {}
+  HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
+    return EveryToastShown(value);
+  }
+};
+
+class TerminalPresenter final : public ToastPresenter {
+public:
+  HRESULT Show(PresentedToast& toast, const ContentView& content,
+               const std::string& appId) noexcept override {
+    PresentOnTerminal(toast, content, appId);
+    return S_OK;
+  }
+  void Hide(PresentedToast& toast, const std::string& /*appId*/) noexcept override { LeftTerminal(&toast); }
+  void Left(PresentedToast& toast) noexcept override { LeftTerminal(&toast); }
+  HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
+    return EveryToastShown(value);
+  }
+};
+
+} // namespace
 
 Presentation ThePresentation() {
   static Presentation chosen = Presentation::Terminal;
@@ -25,27 +64,15 @@ Presentation ThePresentation() {
   return chosen;
 }
 
-HRESULT Present(ToastNotification& toast, const std::string& appId) {
-  if (ThePresentation() == Presentation::Desktop) {
-    return ShowOnDesktop(toast, appId);
-  }
-  PresentOnTerminal(toast, appId);
-  return S_OK;
-}
-
-HRESULT PresentationSetting(winrt_toast::NotificationSetting* value) {
-  // The terminal shows every toast.
-  ThePresentation();
-  *value = winrt_toast::NotificationSetting_Enabled;
-  return S_OK;
-}
-
-void Withdraw(const ToastNotification* toast) {
-  if (ThePresentation() == Presentation::Desktop) {
-    HideFromDesktop(toast);
+ToastPresenter* DefaultPresenter() noexcept {
+  // Stateless, so nothing of them ends at exit, when toasts may still be hidden.
+  static DesktopPresenter desktop;
+  static TerminalPresenter terminal;
+  try {
+    return ThePresentation() == Presentation::Desktop ? static_cast<ToastPresenter*>(&desktop) : &terminal;
+  } catch (const std::exception&) {
+    return &terminal;
   }
 }
-
-void Left(const ToastNotification* toast) { LeftTerminal(toast); }
 
 } // namespace standin

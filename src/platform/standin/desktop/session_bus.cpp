@@ -62,10 +62,8 @@ struct SessionBus::Loop {
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<sdbus::IProxy> notifications;
   std::unique_ptr<sdbus::IProxy> daemon;
-  std::unique_ptr<sdbus::IObject> server;
   std::vector<sdbus::Slot> matches;
   NotificationSignals signals;
-  NotificationServerCalls serverCalls;
   int wake = -1;
   std::atomic<std::uint64_t> malformed{0};
 
@@ -193,26 +191,6 @@ struct SessionBus::Loop {
     }
     return true;
   }
-
-  void OnNotify(sdbus::MethodCall& call) {
-    NotifyCall args;
-    std::map<std::string, sdbus::Variant> hints;
-    call >> args.appName >> args.replacesId >> args.appIcon >> args.summary >> args.body >> args.actions >>
-        hints >> args.expireTimeout;
-    for (const auto& [name, value] : hints) {
-      if (value.containsValueOfType<std::string>()) {
-        args.hints[name] = value.get<std::string>();
-      }
-    }
-    const BusReply answer = serverCalls.notify ? serverCalls.notify(call.getSender(), args) : BusReply{};
-    if (!answer.ok) {
-      call.createErrorReply(sdbus::Error(answer.errorName, answer.errorMessage)).send();
-      return;
-    }
-    auto reply = call.createReply();
-    reply << answer.id;
-    reply.send();
-  }
 };
 
 SessionBus::SessionBus(std::unique_ptr<Loop> loop) noexcept : loop_(std::move(loop)) {}
@@ -249,10 +227,9 @@ SessionBus::~SessionBus() {
   if (loop_->thread.joinable()) {
     loop_->thread.join();
   }
-  // The bus thread is gone: what it owned ends here, server and name first.
+  // The bus thread is gone: what it owned ends here.
   loop_->work.clear();
   loop_->matches.clear();
-  loop_->server.reset();
   loop_->notifications.reset();
   loop_->daemon.reset();
   loop_->connection.reset();
@@ -348,56 +325,6 @@ bool SessionBus::Subscribe(NotificationSignals signals) {
       false);
 }
 
-bool SessionBus::Serve(NotificationServerCalls calls) {
-  Loop* loop = loop_.get();
-  return loop->Ask<bool>(
-      [loop, calls = std::move(calls)]() mutable {
-        loop->serverCalls = std::move(calls);
-        auto object = sdbus::createObject(*loop->connection, kNotificationsPath);
-        object->registerMethod(kNotificationsInterface, "Notify", "susssasa{sv}i", "u",
-                               [loop](sdbus::MethodCall call) { loop->OnNotify(call); });
-        object->registerMethod(kNotificationsInterface, "CloseNotification", "u", "",
-                               [loop](sdbus::MethodCall call) {
-                                 std::uint32_t id = 0;
-                                 call >> id;
-                                 if (loop->serverCalls.closeNotification) {
-                                   loop->serverCalls.closeNotification(id);
-                                 }
-                                 call.createReply().send();
-                               });
-        object->registerMethod(kNotificationsInterface, "GetCapabilities", "", "as",
-                               [loop](const sdbus::MethodCall& call) {
-                                 auto reply = call.createReply();
-                                 reply << loop->serverCalls.capabilities;
-                                 reply.send();
-                               });
-        object->registerMethod(kNotificationsInterface, "GetServerInformation", "", "ssss",
-                               [loop](const sdbus::MethodCall& call) {
-                                 const ServerInformation& info = loop->serverCalls.information;
-                                 auto reply = call.createReply();
-                                 reply << info.name << info.vendor << info.version << info.specVersion;
-                                 reply.send();
-                               });
-        object->registerSignal(kNotificationsInterface, "ActionInvoked", "us");
-        object->registerSignal(kNotificationsInterface, "NotificationClosed", "uu");
-        object->finishRegistration();
-        loop->server = std::move(object);
-        // A taken name would only queue us: serve only as its owner.
-        loop->connection->requestName(kNotificationsName);
-        auto call = loop->daemon->createMethodCall(kBusInterface, "GetNameOwner");
-        call << std::string(kNotificationsName);
-        auto reply = call.send(kCallTimeoutMicroseconds);
-        std::string owner;
-        reply >> owner;
-        if (owner != loop->connection->getUniqueName()) {
-          loop->connection->releaseName(kNotificationsName);
-          return false;
-        }
-        return true;
-      },
-      false);
-}
-
 void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> done) {
   Loop* loop = loop_.get();
   auto shared = std::make_shared<std::function<void(const BusReply&)>>(std::move(done));
@@ -440,27 +367,6 @@ void SessionBus::CloseNotification(std::uint32_t id) {
     message << id;
     message.dontExpectReply();
     static_cast<void>(message.send(0));
-  }));
-}
-
-void SessionBus::EmitActionInvoked(std::uint32_t id, const std::string& actionKey) {
-  EmitSignal("ActionInvoked", {id, actionKey});
-}
-
-void SessionBus::EmitNotificationClosed(std::uint32_t id, std::uint32_t reason) {
-  EmitSignal("NotificationClosed", {id, reason});
-}
-
-void SessionBus::EmitSignal(const std::string& member, std::vector<SignalArgument> arguments) {
-  Loop* loop = loop_.get();
-  static_cast<void>(loop->Post([loop, member, arguments = std::move(arguments)] {
-    if (loop->server) {
-      auto signal = loop->server->createSignal(kNotificationsInterface, member);
-      for (const SignalArgument& argument : arguments) {
-        std::visit([&signal](const auto& value) { signal << value; }, argument);
-      }
-      loop->server->emitSignal(signal);
-    }
   }));
 }
 

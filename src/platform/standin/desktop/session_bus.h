@@ -1,7 +1,7 @@
 // Our thin layer over the session D-Bus, for the freedesktop notification
-// protocol: the client side that the native toast service uses, and the
-// server side that our own test server and benchmark use. All of the D-Bus
-// library sits behind this header (sdbus-c++ 1.x today).
+// protocol: the client side that the desktop presentation uses. All of the
+// product's use of the D-Bus library sits behind this header (sdbus-c++
+// 1.x today); the server side is the tests' own (tests/desktop).
 //
 // One connection, one thread that does all of its I/O: every call is
 // posted to that thread, and every reply and signal reaches a callback on
@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace standin {
@@ -64,15 +63,6 @@ struct NotificationSignals {
   std::function<void(const std::string& oldOwner, const std::string& newOwner)> serverChanged;
 };
 
-// What a server does with the calls it gets; each runs on the bus thread.
-struct NotificationServerCalls {
-  // ok with the new id, or an error name and message to answer with.
-  std::function<BusReply(const std::string& caller, const NotifyCall& call)> notify;
-  std::function<void(std::uint32_t id)> closeNotification;
-  std::vector<std::string> capabilities;
-  ServerInformation information;
-};
-
 class SessionBus {
 public:
   // Connects to the session bus (DBUS_SESSION_BUS_ADDRESS, else the user's
@@ -96,20 +86,11 @@ public:
   // Starts hearing the notification signals and owner changes; false when
   // the bus refused the match rules.
   bool Subscribe(NotificationSignals signals);
-  // Takes the notification name and serves the protocol on it; false when
-  // another connection holds the name (its signals can still be emitted,
-  // as a stranger's).
-  bool Serve(NotificationServerCalls calls);
 
   // Calls that do not wait. `done` runs on the bus thread, once, unless
   // the bus ends first.
   void Notify(NotifyCall call, std::function<void(const BusReply&)> done);
   void CloseNotification(std::uint32_t id);
-  void EmitActionInvoked(std::uint32_t id, const std::string& actionKey);
-  void EmitNotificationClosed(std::uint32_t id, std::uint32_t reason);
-  // Any notification signal with any arguments, as a faulty server sends.
-  using SignalArgument = std::variant<std::uint32_t, std::int32_t, std::string>;
-  void EmitSignal(const std::string& member, std::vector<SignalArgument> arguments);
 
   // How many signals were ignored since the bus opened because their
   // arguments were not the protocol's; for debugging a faulty server.

@@ -1,7 +1,9 @@
 #include "platform/standin/desktop/terminal_toast.h"
 
-#include "platform/standin/control.h"
-#include "platform/standin/notifications/toast_service.h"
+#include "platform/interface_ref.h"
+#include "platform/standin/apartment.h"
+#include "platform/standin/utf8.h"
+#include "platform/winrt_notifications.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -41,7 +43,7 @@ struct Presenter {
   std::mutex mutex;
   std::condition_variable changed;
   // Due time to toast; equal times keep the order in which they came.
-  std::multimap<Clock::time_point, InterfaceRef<ToastNotification>> due;
+  std::multimap<Clock::time_point, InterfaceRef<PresentedToast>> due;
   std::thread timer; // started with the first toast
   bool ending = false;
   bool timerDone = false;
@@ -67,7 +69,7 @@ void RunTimer() {
       presenter.changed.wait_until(hold, first->first);
       continue;
     }
-    InterfaceRef<ToastNotification> toast = std::move(first->second);
+    InterfaceRef<PresentedToast> toast = std::move(first->second);
     presenter.due.erase(first);
     // Without the presenter's mutex: delivery takes the module's lock, and
     // the module holds that lock while it hides toasts.
@@ -146,9 +148,9 @@ std::string Picture(const ContentView& content, const std::string& appId) {
 
 } // namespace
 
-void PresentOnTerminal(ToastNotification& toast, const std::string& appId) {
+void PresentOnTerminal(PresentedToast& toast, const ContentView& content, const std::string& appId) {
   try {
-    const std::string picture = Picture(toast.Content(), appId);
+    const std::string picture = Picture(content, appId);
     std::fputs(picture.c_str(), stderr);
     std::fflush(stderr);
 
@@ -165,7 +167,7 @@ void PresentOnTerminal(ToastNotification& toast, const std::string& appId) {
       if (!presenter.timer.joinable()) {
         presenter.timer = StartPlatformThread(RunTimer);
       }
-      presenter.due.emplace(due, InterfaceRef<ToastNotification>(&toast));
+      presenter.due.emplace(due, InterfaceRef<PresentedToast>(&toast));
     }
     presenter.changed.notify_all();
   } catch (const std::exception&) {
@@ -173,9 +175,9 @@ void PresentOnTerminal(ToastNotification& toast, const std::string& appId) {
   }
 }
 
-void LeftTerminal(const ToastNotification* toast) {
+void LeftTerminal(const PresentedToast* toast) {
   Presenter& presenter = ThePresenter();
-  std::vector<InterfaceRef<ToastNotification>> left;
+  std::vector<InterfaceRef<PresentedToast>> left;
   {
     const std::lock_guard<std::mutex> hold(presenter.mutex);
     for (auto it = presenter.due.begin(); it != presenter.due.end();) {

@@ -5,15 +5,15 @@
 // unless it was hidden or took an event first. Native only.
 #pragma once
 
+#include "platform/standin/notifications/presenter.h"
+
 #include <string>
 
 namespace standin {
 
-class ToastNotification;
-
-void PresentOnTerminal(ToastNotification& toast, const std::string& appId);
+void PresentOnTerminal(PresentedToast& toast, const ContentView& content, const std::string& appId);
 
 // The toast left the screen (hidden, or an event): no timed dismissal.
-void LeftTerminal(const ToastNotification* toast);
+void LeftTerminal(const PresentedToast* toast);
 
 } // namespace standin

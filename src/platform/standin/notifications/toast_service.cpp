@@ -3,15 +3,7 @@
 #include "platform/standin/notifications/activation_table.h"
 #include "platform/standin/notifications/xml_dom.h"
 
-#include <algorithm>
-
-// Natively, outside tests, shown toasts also appear on the desktop's
-// notification server or on the terminal. The service built for Windows has
-// no presentation of its own.
-#if !defined(_WIN32)
-#include "platform/standin/desktop/presentation.h"
-#define BREVANOTE_PRESENTED_TOASTS 1
-#endif
+#include "platform/standin/notifications/presenter.h"
 
 using winrt_dom::IXmlDocument;
 using winrt_toast::IToastNotification;
@@ -46,22 +38,6 @@ private:
   HRESULT code_;
 };
 
-// What the screen holds, guarded by its own mutex: the stand-in is called
-// from the module's threads and from the tests' delivering threads.
-struct Screen {
-  std::mutex mutex;
-  std::vector<InterfaceRef<ToastNotification>> shown;
-  std::vector<ScreenAction> log;
-  std::function<void(ToastNotification&)> showHook;
-  std::function<void(ToastNotification&)> hideHook;
-  winrt_toast::NotificationSetting setting = winrt_toast::NotificationSetting_Enabled;
-};
-
-Screen& TheScreen() {
-  static auto* screen = new Screen; // outlives the module's teardown at exit
-  return *screen;
-}
-
 class ToastNotifier final : public InspectableObject<IToastNotifier> {
 public:
   explicit ToastNotifier(std::string appId) : appId_(std::move(appId)) {}
@@ -74,24 +50,15 @@ public:
     if (toast == nullptr) {
       return E_INVALIDARG;
     }
-    PutOnScreen(toast, appId_);
-#if defined(BREVANOTE_PRESENTED_TOASTS)
-    if (!InTestMode()) {
-      if (const HRESULT presented = Present(*toast, appId_); FAILED(presented)) {
-        DropFromScreen(toast);
-        return presented;
-      }
+    ToastPresenter* presenter = CurrentPresenter();
+    if (presenter == nullptr) {
+      return S_OK;
     }
-#endif
-    std::function<void(ToastNotification&)> hook;
-    {
-      const std::lock_guard<std::mutex> hold(TheScreen().mutex);
-      hook = TheScreen().showHook;
+    try {
+      return presenter->Show(*toast, toast->Content(), appId_);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
     }
-    if (hook) {
-      hook(*toast);
-    }
-    return S_OK;
   }
 
   HRESULT STDMETHODCALLTYPE Hide(IToastNotification* notification) noexcept override {
@@ -102,19 +69,8 @@ public:
     if (toast == nullptr) {
       return E_INVALIDARG;
     }
-    TakeOffScreen(toast, appId_);
-#if defined(BREVANOTE_PRESENTED_TOASTS)
-    if (!InTestMode()) {
-      Withdraw(toast);
-    }
-#endif
-    std::function<void(ToastNotification&)> hook;
-    {
-      const std::lock_guard<std::mutex> hold(TheScreen().mutex);
-      hook = TheScreen().hideHook;
-    }
-    if (hook) {
-      hook(*toast);
+    if (ToastPresenter* presenter = CurrentPresenter()) {
+      presenter->Hide(*toast, appId_);
     }
     return S_OK;
   }
@@ -126,14 +82,12 @@ public:
     if (const HRESULT injected = EnterCall("get_Setting"); FAILED(injected)) {
       return injected;
     }
-#if defined(BREVANOTE_PRESENTED_TOASTS)
-    if (!InTestMode()) {
-      return PresentationSetting(value);
+    ToastPresenter* presenter = CurrentPresenter();
+    if (presenter == nullptr) {
+      *value = winrt_toast::NotificationSetting_Enabled;
+      return S_OK;
     }
-#endif
-    const std::lock_guard<std::mutex> hold(TheScreen().mutex);
-    *value = TheScreen().setting;
-    return S_OK;
+    return presenter->Setting(value);
   }
 
 private:
@@ -283,17 +237,9 @@ HRESULT STDMETHODCALLTYPE ToastNotification::add_Failed(winrt_toast::IToastFaile
 void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
   // A toast that the user or the platform took away leaves the screen first.
   const InterfaceRef<ToastNotification> self(this);
-  {
-    Screen& screen = TheScreen();
-    const std::lock_guard<std::mutex> hold(screen.mutex);
-    screen.shown.erase(
-        std::remove_if(screen.shown.begin(), screen.shown.end(),
-                       [this](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == this; }),
-        screen.shown.end());
+  if (ToastPresenter* presenter = ChosenPresenter()) {
+    presenter->Left(*this);
   }
-#if defined(BREVANOTE_PRESENTED_TOASTS)
-  Left(this);
-#endif
   switch (event) {
   case ToastEvent::Activated: {
     InvokeAll(mutex_, activated_, this, static_cast<IInspectable*>(nullptr));
@@ -331,101 +277,7 @@ std::size_t ToastNotification::RegistrationCount() const {
 }
 
 ToastNotification* AsStandinToast(IToastNotification* toast) {
-  // Every toast the module can hold was made by this service.
   return dynamic_cast<ToastNotification*>(toast);
-}
-
-void PutOnScreen(ToastNotification* toast, const std::string& appId) {
-  Screen& screen = TheScreen();
-  // Outside tests nobody reads the log: it would only grow.
-  const bool logged = InTestMode();
-  const std::string xml = logged ? toast->ContentXml() : std::string();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  screen.shown.emplace_back(toast);
-  if (logged) {
-    screen.log.push_back(ScreenAction{ScreenAction::Shown, toast, appId, xml});
-  }
-}
-
-void DropFromScreen(ToastNotification* toast) {
-  Screen& screen = TheScreen();
-  InterfaceRef<ToastNotification> dropped;
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  const auto found =
-      std::find_if(screen.shown.begin(), screen.shown.end(),
-                   [toast](const InterfaceRef<ToastNotification>& shown) { return shown.Get() == toast; });
-  if (found != screen.shown.end()) {
-    dropped = std::move(*found);
-    screen.shown.erase(found);
-  }
-}
-
-void TakeOffScreen(ToastNotification* toast, const std::string& appId) {
-  Screen& screen = TheScreen();
-  {
-    const std::lock_guard<std::mutex> hold(screen.mutex);
-    if (InTestMode()) {
-      screen.log.push_back(ScreenAction{ScreenAction::Hidden, toast, appId, {}});
-    }
-    screen.shown.erase(std::remove_if(screen.shown.begin(), screen.shown.end(),
-                                      [toast](const InterfaceRef<ToastNotification>& shown) {
-                                        return shown.Get() == toast;
-                                      }),
-                       screen.shown.end());
-  }
-#if defined(BREVANOTE_PRESENTED_TOASTS)
-  Left(toast);
-#endif
-}
-
-std::vector<InterfaceRef<ToastNotification>> OnScreen() {
-  Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  return screen.shown;
-}
-
-InterfaceRef<ToastNotification> LatestShown() {
-  Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  return screen.shown.empty() ? InterfaceRef<ToastNotification>() : screen.shown.back();
-}
-
-std::vector<ScreenAction> ScreenLog() {
-  Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  return screen.log;
-}
-
-void ClearScreen() {
-  Screen& screen = TheScreen();
-  std::vector<InterfaceRef<ToastNotification>> released;
-  {
-    const std::lock_guard<std::mutex> hold(screen.mutex);
-    released.swap(screen.shown);
-    screen.log.clear();
-    screen.showHook = nullptr;
-    screen.hideHook = nullptr;
-    screen.setting = winrt_toast::NotificationSetting_Enabled;
-  }
-  // Released outside the mutex: a toast's end releases the module's handlers.
-}
-
-void SetHideHook(std::function<void(ToastNotification&)> hook) {
-  Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  screen.hideHook = std::move(hook);
-}
-
-void SetNotificationSetting(winrt_toast::NotificationSetting setting) {
-  Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  screen.setting = setting;
-}
-
-void SetShowHook(std::function<void(ToastNotification&)> hook) {
-  Screen& screen = TheScreen();
-  const std::lock_guard<std::mutex> hold(screen.mutex);
-  screen.showHook = std::move(hook);
 }
 
 std::string Narrow(HSTRING text) {

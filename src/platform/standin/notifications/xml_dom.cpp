@@ -2,8 +2,8 @@
 
 #include "platform/interface_ref.h"
 #include "platform/standin/com_object.h"
-#include "platform/standin/control.h"
-#include "platform/standin/notifications/toast_service.h"
+#include "platform/standin/observer.h"
+#include "platform/standin/utf8.h"
 
 #include <new>
 #include <utility>

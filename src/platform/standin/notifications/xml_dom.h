@@ -4,6 +4,7 @@
 // stand-in service, so it uses only the platform types and the C++ library.
 #pragma once
 
+#include "platform/standin/notifications/content_view.h"
 #include "platform/winrt_notifications.h"
 
 #include <string>
@@ -22,21 +23,6 @@ HRESULT GetXmlDocumentFactory(REFIID iid, void** factory);
 // for null or for a document the stand-in did not make.
 std::string SerializeDocument(winrt_dom::IXmlDocument* document);
 
-// What a person sees of a toast's content, and what its attributes ask for.
-struct ContentView {
-  struct Action {
-    WideString label;
-    WideString arguments;
-  };
-  std::vector<WideString> texts; // each "text" element's text, in document order, but the attribution
-  WideString image;              // the first "image" element's "src"; empty without one
-  WideString attribution;        // the "text" placed as attribution
-  WideString launch;             // <toast launch>
-  WideString duration;           // <toast duration>
-  WideString scenario;           // <toast scenario>
-  bool silent = false;           // <audio silent="true">
-  std::vector<Action> actions;   // the buttons, in order
-};
 ContentView ViewDocument(winrt_dom::IXmlDocument* document);
 
 } // namespace standin

@@ -1,11 +1,15 @@
-// The stand-in's control surface for tests: fault injection by countdown,
-// the log of platform calls, and counts of what is still alive. The module
-// never includes this header.
+// The tests' control of the stand-in, through its observation point
+// (platform/standin/observer.h): fault injection by countdown, the log of
+// platform calls and their arguments, calls the module must not make, and
+// counts of what is still alive. Linked by the tests, the fuzzers, the
+// benchmarks and the Wine stand-in service; never by the product.
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/standin/observer.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +23,9 @@ enum class FaultMode {
 // Any operation, for sweeps that count every platform call.
 inline constexpr const char* kAnyOperation = "*";
 
-// Puts the stand-in into test mode with a clean slate: no faults, empty
-// logs, nothing on screen, no terminal presentation.
+// Observes the stand-in from now on, toasts shown on the tests' screen
+// (test_screen.h), with a clean slate: no faults, empty logs. What is on
+// the screen stays there.
 void ResetForTest();
 
 // Makes the Nth call (1-based, counted from now) of `operation` fail with
@@ -28,23 +33,33 @@ void ResetForTest();
 void FailCall(const std::string& operation, std::size_t nth, HRESULT hr, FaultMode mode = FaultMode::Once);
 void ClearFaults();
 
-// Every faultable operation begins with this: it logs the call and answers
-// the injected failure, or S_OK.
-HRESULT EnterCall(const char* operation);
-
-// An operation the module must never call: logged as unexpected, answers
-// E_NOTIMPL.
-HRESULT UnexpectedCall(const char* operation);
-
 std::vector<std::string> CallLog();
 // Arguments worth checking that the call log leaves out, one line a call:
 // "<operation> <what was passed>". Cleared with the call log.
-void RecordArguments(const char* operation, const std::string& arguments);
 std::vector<std::string> ArgumentLog();
 std::size_t CallCount();
 std::vector<std::string> UnexpectedCalls();
 // How many calls injected a failure since the last reset.
 std::size_t InjectedFailures();
+
+// Runs at the start of every RegGetValueW that is not made to fail, so
+// that a test can change a value between a size probe and the read.
+void SetRegGetValueHook(std::function<void()> hook);
+
+// While one lives, the calling thread's platform calls are neither logged
+// nor faulted: for a test's own use of the platform.
+class UnobservedCalls {
+public:
+  UnobservedCalls() noexcept;
+  ~UnobservedCalls();
+  UnobservedCalls(const UnobservedCalls&) = delete;
+  UnobservedCalls& operator=(const UnobservedCalls&) = delete;
+  UnobservedCalls(UnobservedCalls&&) = delete;
+  UnobservedCalls& operator=(UnobservedCalls&&) = delete;
+
+private:
+  bool outer_;
+};
 
 // What is still alive: stand-in objects, string references, open registry
 // keys, and module handlers held by stand-in toasts.
@@ -61,25 +76,4 @@ struct Outstanding {
 Outstanding Live();
 std::string Describe(const Outstanding& outstanding);
 
-enum class Counter { Objects, Strings, Keys, Handlers };
-void Count(Counter counter, long delta);
-
-// Test mode switches off what the stand-in does for a person at a terminal.
-bool InTestMode();
-
-} // namespace standin
-
-namespace standin {
-// Ends every runtime initialization of the calling thread, so that each
-// test starts on a thread without one.
-void EndThreadRuntime();
-} // namespace standin
-
-#include <functional>
-#include <thread>
-
-namespace standin {
-// A thread of the platform's own: multithreaded runtime, as Windows gives
-// the threads on which it delivers toast events.
-std::thread StartPlatformThread(std::function<void()> work);
 } // namespace standin

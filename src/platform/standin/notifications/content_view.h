@@ -1,0 +1,25 @@
+// What a person sees of a toast's content, and what its attributes ask for.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <vector>
+
+namespace standin {
+
+struct ContentView {
+  struct Action {
+    WideString label;
+    WideString arguments;
+  };
+  std::vector<WideString> texts; // each "text" element's text, in document order, but the attribution
+  WideString image;              // the first "image" element's "src"; empty without one
+  WideString attribution;        // the "text" placed as attribution
+  WideString launch;             // <toast launch>
+  WideString duration;           // <toast duration>
+  WideString scenario;           // <toast scenario>
+  bool silent = false;           // <audio silent="true">
+  std::vector<Action> actions;   // the buttons, in order
+};
+
+} // namespace standin

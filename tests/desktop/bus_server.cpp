@@ -1,0 +1,126 @@
+#include "desktop/bus_server.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <map>
+
+namespace desktop_test {
+namespace {
+
+constexpr char kPath[] = "/org/freedesktop/Notifications";
+constexpr char kInterface[] = "org.freedesktop.Notifications";
+constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
+
+void AnswerNotify(const NotificationServerCalls& calls, sdbus::MethodCall& call) {
+  standin::NotifyCall args;
+  std::map<std::string, sdbus::Variant> hints;
+  call >> args.appName >> args.replacesId >> args.appIcon >> args.summary >> args.body >> args.actions >>
+      hints >> args.expireTimeout;
+  for (const auto& [name, value] : hints) {
+    if (value.containsValueOfType<std::string>()) {
+      args.hints[name] = value.get<std::string>();
+    }
+  }
+  const standin::BusReply answer = calls.notify ? calls.notify(call.getSender(), args) : standin::BusReply{};
+  if (!answer.ok) {
+    call.createErrorReply(sdbus::Error(answer.errorName, answer.errorMessage)).send();
+    return;
+  }
+  auto reply = call.createReply();
+  reply << answer.id;
+  reply.send();
+}
+
+// Whether the connection owns the notification name: a taken name would
+// only queue it.
+bool OwnsName(sdbus::IConnection& connection) {
+  auto daemon = sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+  auto call = daemon->createMethodCall("org.freedesktop.DBus", "GetNameOwner");
+  call << std::string(standin::kNotificationsName);
+  auto reply = call.send(kCallTimeoutMicroseconds);
+  std::string owner;
+  reply >> owner;
+  return owner == connection.getUniqueName();
+}
+
+} // namespace
+
+std::unique_ptr<BusServer> BusServer::Start(NotificationServerCalls calls, std::string& why) noexcept {
+  try {
+    std::unique_ptr<BusServer> server(new BusServer);
+    server->calls_ = std::move(calls);
+    server->connection_ = sdbus::createSessionBusConnection();
+    server->object_ = sdbus::createObject(*server->connection_, kPath);
+    BusServer* self = server.get();
+    sdbus::IObject& object = *server->object_;
+    object.registerMethod(kInterface, "Notify", "susssasa{sv}i", "u",
+                          [self](sdbus::MethodCall call) { AnswerNotify(self->calls_, call); });
+    object.registerMethod(kInterface, "CloseNotification", "u", "", [self](sdbus::MethodCall call) {
+      std::uint32_t id = 0;
+      call >> id;
+      if (self->calls_.closeNotification) {
+        self->calls_.closeNotification(id);
+      }
+      call.createReply().send();
+    });
+    object.registerMethod(kInterface, "GetCapabilities", "", "as", [self](const sdbus::MethodCall& call) {
+      auto reply = call.createReply();
+      reply << self->calls_.capabilities;
+      reply.send();
+    });
+    object.registerMethod(kInterface, "GetServerInformation", "", "ssss",
+                          [self](const sdbus::MethodCall& call) {
+                            const standin::ServerInformation& info = self->calls_.information;
+                            auto reply = call.createReply();
+                            reply << info.name << info.vendor << info.version << info.specVersion;
+                            reply.send();
+                          });
+    object.registerSignal(kInterface, "ActionInvoked", "us");
+    object.registerSignal(kInterface, "NotificationClosed", "uu");
+    object.finishRegistration();
+    try {
+      server->connection_->requestName(standin::kNotificationsName);
+      server->serving_ = OwnsName(*server->connection_);
+      if (!server->serving_) {
+        server->connection_->releaseName(standin::kNotificationsName);
+      }
+    } catch (const sdbus::Error&) {
+      server->serving_ = false; // the name is another connection's
+    }
+    server->connection_->enterEventLoopAsync();
+    return server;
+  } catch (const sdbus::Error& error) {
+    why = error.getMessage().empty() ? error.getName() : error.getMessage();
+  } catch (const std::exception& error) {
+    why = error.what();
+  }
+  return nullptr;
+}
+
+BusServer::~BusServer() {
+  try {
+    connection_->leaveEventLoop();
+  } catch (const sdbus::Error&) {
+    // The loop ends with the connection below all the same.
+  }
+  object_.reset();
+  connection_.reset();
+}
+
+void BusServer::EmitActionInvoked(std::uint32_t id, const std::string& actionKey) {
+  EmitSignal("ActionInvoked", {id, actionKey});
+}
+
+void BusServer::EmitNotificationClosed(std::uint32_t id, std::uint32_t reason) {
+  EmitSignal("NotificationClosed", {id, reason});
+}
+
+void BusServer::EmitSignal(const std::string& member, const std::vector<SignalArgument>& arguments) {
+  auto signal = object_->createSignal(kInterface, member);
+  for (const SignalArgument& argument : arguments) {
+    std::visit([&signal](const auto& value) { signal << value; }, argument);
+  }
+  object_->emitSignal(signal);
+}
+
+} // namespace desktop_test

@@ -1,0 +1,64 @@
+// The server half of the notification protocol on the session bus, for
+// our test server and the benchmark: a connection of its own, serving
+// org.freedesktop.Notifications with the calls it is given, on the
+// library's own event thread. The product has only the client half
+// (platform/standin/desktop/session_bus.h), whose types it shares.
+#pragma once
+
+#include "platform/standin/desktop/session_bus.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sdbus {
+class IConnection;
+class IObject;
+} // namespace sdbus
+
+namespace desktop_test {
+
+// What a server does with the calls it gets; each runs on the server's
+// event thread.
+struct NotificationServerCalls {
+  // ok with the new id, or an error name and message to answer with.
+  std::function<standin::BusReply(const std::string& caller, const standin::NotifyCall& call)> notify;
+  std::function<void(std::uint32_t id)> closeNotification;
+  std::vector<std::string> capabilities;
+  standin::ServerInformation information;
+};
+
+class BusServer {
+public:
+  // Connects to the session bus and serves there; null, with the reason,
+  // without a bus. Serving() tells whether the name is ours: when another
+  // connection holds it, signals still go out, as a stranger's.
+  static std::unique_ptr<BusServer> Start(NotificationServerCalls calls, std::string& why) noexcept;
+  // Leaves the bus at once, as a server that crashed: no close signals.
+  ~BusServer();
+  BusServer(const BusServer&) = delete;
+  BusServer& operator=(const BusServer&) = delete;
+  BusServer(BusServer&&) = delete;
+  BusServer& operator=(BusServer&&) = delete;
+
+  bool Serving() const { return serving_; }
+
+  // Safe from any thread, the event thread included.
+  void EmitActionInvoked(std::uint32_t id, const std::string& actionKey);
+  void EmitNotificationClosed(std::uint32_t id, std::uint32_t reason);
+  // Any notification signal with any arguments, as a faulty server sends.
+  using SignalArgument = std::variant<std::uint32_t, std::int32_t, std::string>;
+  void EmitSignal(const std::string& member, const std::vector<SignalArgument>& arguments);
+
+private:
+  BusServer() = default;
+  NotificationServerCalls calls_;
+  std::unique_ptr<sdbus::IConnection> connection_;
+  std::unique_ptr<sdbus::IObject> object_;
+  bool serving_ = false;
+};
+
+} // namespace desktop_test

@@ -1,0 +1,43 @@
+// The tests' screen: the presenter that ResetForTest installs. Shown toasts
+// stay on it until they are hidden or an event takes them off, and it
+// logs what it saw, in order.
+#pragma once
+
+#include "platform/interface_ref.h"
+#include "platform/standin/notifications/presenter.h"
+#include "platform/standin/notifications/toast_service.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+ToastPresenter& TestScreen();
+
+// One line of what the screen saw.
+struct ScreenAction {
+  enum Kind { Shown, Hidden } kind;
+  ToastNotification* toast; // identity only; the log holds no reference
+  std::string appId;
+  std::string xml;
+};
+
+// The toasts shown and not yet taken off.
+std::vector<InterfaceRef<ToastNotification>> OnScreen();
+InterfaceRef<ToastNotification> LatestShown();
+std::vector<ScreenAction> ScreenLog();
+// Nothing on screen, an empty log, no hooks.
+void ClearScreen();
+
+// What every notifier's Setting answers; Enabled after ClearScreen.
+void SetNotificationSetting(winrt_toast::NotificationSetting setting);
+
+// Called inside every successful Show, after the toast is on screen; a test
+// uses it to deliver an event before ShowToast has returned.
+void SetShowHook(std::function<void(ToastNotification&)> hook);
+// Called inside every successful Hide, after the toast left the screen, on
+// the hiding thread: a platform may deliver the toast's Dismissed event there.
+void SetHideHook(std::function<void(ToastNotification&)> hook);
+
+} // namespace standin
