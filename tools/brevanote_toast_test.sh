@@ -12,10 +12,14 @@ export HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/c
 unset APPDATA BREVANOTE_REGISTRY_DIR
 # No session bus: the stand-in shows its toasts on the terminal.
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
-# LeakSanitizer of GCC 12 crashes scanning the thread-local blocks of the
-# libraries that a dlopen()ed module brings (the session bus's among them).
-# Without thread-locals as roots it can only report more, never less.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0"
+# The module's thread-locals live in a block that the loader allocates when a
+# thread first touches them (the module is dlopen()ed). LeakSanitizer treats
+# what the loader allocates as reachable, but GCC 12's runtime also follows
+# __tls_get_addr to find that block, guessing its size from a header that
+# glibc 2.34 and later no longer write; a wrong guess crashes the leak check.
+# Without that interception the block is still a root through the loader rule,
+# and the static thread-locals are scanned as usual.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 
 # label, wanted status, pattern the output must hold, command...; the output
 # must not match $refuse when that is set.

@@ -46,14 +46,17 @@ CONF
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$RIG_DIR/bus"
   rig_wait_for "test -S '$RIG_DIR/bus'" 50 || { echo "rig: the bus did not start" >&2; return 1; }
 
-  local display=90
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -screen 0 640x360x24 -nolisten tcp >"$RIG_DIR/xvfb.log" 2>&1 &
+  # Xvfb takes the first free display itself and writes its number once it
+  # accepts clients. A scan of lock files cannot see the abstract socket that
+  # every chroot and container on the machine shares.
+  Xvfb -displayfd 3 -screen 0 640x360x24 -nolisten tcp 3>"$RIG_DIR/display" >"$RIG_DIR/xvfb.log" 2>&1 &
   RIG_X_PID=$!
-  export DISPLAY=":$display"
-  rig_wait_for "test -S /tmp/.X11-unix/X$display" 100 || { echo "rig: Xvfb did not start" >&2; return 1; }
+  rig_wait_for "[ \"\$(wc -l <'$RIG_DIR/display')\" -ge 1 ]" 100 || {
+    echo "rig: Xvfb did not start" >&2
+    cat "$RIG_DIR/xvfb.log" >&2
+    return 1
+  }
+  export DISPLAY=":$(head -n 1 "$RIG_DIR/display")"
   export XDG_RUNTIME_DIR="$RIG_DIR"
 }
 
