@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -36,18 +38,14 @@ std::size_t Rounds() {
 }
 
 // Fails the run with a message, instead of hanging CI, when no thread has
-// made progress for a while: a deadlock.
+// made progress for a while: a deadlock. It watches the threads while they
+// run; Stop() once they are joined, so that checking what they left, on one
+// thread and as long as it takes, is never taken for a stall.
 class Watchdog {
 public:
-  explicit Watchdog(const char* what) : what_(what), thread_([this] { Watch(); }) {}
-  ~Watchdog() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      done_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
+  explicit Watchdog(const char* what, std::chrono::milliseconds stall = std::chrono::seconds(30))
+      : what_(what), stall_(stall), thread_([this] { Watch(); }) {}
+  ~Watchdog() { Stop(); }
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
   Watchdog(Watchdog&&) = delete;
@@ -55,21 +53,31 @@ public:
 
   void Progress() { progress_.fetch_add(1, std::memory_order_relaxed); }
 
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+
 private:
   void Watch() {
-    constexpr auto kStall = std::chrono::seconds(30);
     std::unique_lock<std::mutex> hold(mutex_);
     unsigned long long seen = progress_.load(std::memory_order_relaxed);
     auto since = std::chrono::steady_clock::now();
     while (!done_) {
-      wake_.wait_for(hold, std::chrono::milliseconds(200));
+      wake_.wait_for(hold, std::min(stall_, std::chrono::milliseconds(200)));
       const unsigned long long now = progress_.load(std::memory_order_relaxed);
       if (now != seen) {
         seen = now;
         since = std::chrono::steady_clock::now();
-      } else if (!done_ && std::chrono::steady_clock::now() - since > kStall) {
-        std::fprintf(stderr, "race watchdog: %s made no progress for 30 s after %llu steps: deadlock\n",
-                     what_, now);
+      } else if (!done_ && std::chrono::steady_clock::now() - since > stall_) {
+        std::fprintf(stderr, "race watchdog: %s made no progress for %lld ms after %llu steps: deadlock\n",
+                     what_, static_cast<long long>(stall_.count()), now);
         std::fflush(stderr);
         std::abort();
       }
@@ -77,6 +85,7 @@ private:
   }
 
   const char* what_;
+  const std::chrono::milliseconds stall_;
   std::atomic<unsigned long long> progress_{0};
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -234,6 +243,23 @@ private:
   std::vector<ToastId> shownInCallbacks_;
 };
 
+// The watchdog itself: it fires when nothing moves, and a check that outlasts
+// its limit after the watched threads are done is not taken for a stall.
+TEST(RaceWatchdogDeathTest, FiresOnAStallAndNotOnTheChecksAfterStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr auto kStall = std::chrono::milliseconds(100);
+  EXPECT_DEATH(
+      {
+        Watchdog watchdog("a stuck step", kStall);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+      },
+      "a stuck step made no progress for 100 ms after 0 steps: deadlock");
+  Watchdog watchdog("a finished step", kStall);
+  watchdog.Progress();
+  watchdog.Stop();
+  std::this_thread::sleep_for(kStall * 5); // the long check
+}
+
 class RaceTest : public StandinTest {};
 
 TEST_F(RaceTest, HostAndPlatformThreadsShowHideCycleAndDeliverAtOnce) {
@@ -369,6 +395,7 @@ TEST_F(RaceTest, HostAndPlatformThreadsShowHideCycleAndDeliverAtOnce) {
   for (std::thread& thread : platform) {
     thread.join();
   }
+  watchdog.Stop();
   standin::SetShowHook(nullptr);
 
   EXPECT_EQ(failedCalls.load(), 0);
@@ -430,6 +457,7 @@ TEST_F(RaceTest, UnInitializeWaitsForARunningCallbackAndSilencesTheRest) {
     }
     watchdog.Progress();
   }
+  watchdog.Stop();
   EXPECT_EQ(host.Overlaps(), 0);
   EXPECT_EQ(host.LateEvents(), 0) << "an event after UnInitializeToasts had returned";
   standin::ClearScreen();
@@ -439,18 +467,36 @@ TEST_F(RaceTest, IdsStayUniqueAcrossAMillionToastsOnFourThreads) {
   // The id is drawn in the handler's construction, without the lock; the
   // whole ShowToast path is left out to keep this fast.
   const std::size_t perThread = Rounds() * 250000 / kDefaultRounds; // a million in all by default
-  toast_id_counter::last.store(0); // far from the wrap, so the ids are one rising run
+  const std::size_t total = perThread * 4;
+  toast_id_counter::last.store(0); // far from the wrap: the ids are 1, 2, ... total
+  // Each thread marks the ids it drew, one bit each, and notes any id that
+  // does not rise on it or lies outside the run. Checking the marks is linear,
+  // so a hundred times the rounds stays a matter of seconds.
+  struct Drawn {
+    std::vector<std::uint64_t> marks;
+    std::size_t falling = 0;
+    std::size_t outside = 0;
+  };
+  const std::size_t words = (total + 63) / 64;
+  std::vector<Drawn> drawn(4);
   Watchdog watchdog("id counter");
-  std::vector<std::vector<ToastId>> drawn(4);
   std::vector<std::thread> threads;
   threads.reserve(drawn.size());
-  for (auto& ids : drawn) {
-    threads.emplace_back([&ids, perThread, &watchdog] {
-      ids.reserve(perThread);
+  for (Drawn& mine : drawn) {
+    threads.emplace_back([&mine, perThread, total, words, &watchdog] {
+      mine.marks.assign(words, 0);
+      ToastId previous = 0;
       for (std::size_t made = 0; made < perThread; ++made) {
         auto* handler = new ToastEventHandler();
-        ids.push_back(handler->GetId());
+        const ToastId id = handler->GetId();
         handler->Release();
+        mine.falling += id <= previous ? 1 : 0;
+        previous = id;
+        if (id == 0 || id > total) {
+          ++mine.outside;
+        } else {
+          mine.marks[(id - 1) / 64] |= std::uint64_t{1} << ((id - 1) % 64);
+        }
         if (made % 4096 == 0) {
           watchdog.Progress();
         }
@@ -460,17 +506,26 @@ TEST_F(RaceTest, IdsStayUniqueAcrossAMillionToastsOnFourThreads) {
   for (std::thread& thread : threads) {
     thread.join();
   }
-  std::vector<ToastId> all;
-  for (const auto& ids : drawn) {
-    // Each thread sees its own ids rising.
-    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-    all.insert(all.end(), ids.begin(), ids.end());
+  watchdog.Stop();
+
+  std::vector<std::uint64_t> all(words, 0);
+  std::size_t twice = 0;
+  for (const Drawn& mine : drawn) {
+    EXPECT_EQ(mine.falling, 0u) << "a thread saw its ids fall";
+    EXPECT_EQ(mine.outside, 0u) << "an id outside 1.." << total;
+    for (std::size_t word = 0; word < words; ++word) {
+      twice += std::bitset<64>(all[word] & mine.marks[word]).count();
+      all[word] |= mine.marks[word];
+    }
   }
-  std::sort(all.begin(), all.end());
-  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "an id handed out twice";
+  std::size_t distinct = 0;
+  for (const std::uint64_t word : all) {
+    distinct += std::bitset<64>(word).count();
+  }
+  EXPECT_EQ(twice, 0u) << "an id handed out twice";
   // No other thread takes ids meanwhile, so none is skipped either.
-  EXPECT_EQ(static_cast<std::size_t>(all.back() - all.front()) + 1, all.size());
-  std::printf("race: %zu ids drawn on 4 threads\n", all.size());
+  EXPECT_EQ(distinct, total) << "an id skipped";
+  std::printf("race: %zu ids drawn on 4 threads\n", distinct);
   std::fflush(stdout);
 }
 
