@@ -135,11 +135,20 @@ void ClearEnvironmentOverrides() {
   environment.overrides.clear();
 }
 
+std::string ProgramsFolderOf(const std::string& roamingFolder) {
+  return roamingFolder + "/Microsoft/Windows/Start Menu/Programs";
+}
+
 std::string CreateProgramsFolder(const std::string& roamingFolder) {
-  std::string programs = roamingFolder + "/Microsoft/Windows/Start Menu/Programs";
+  std::string programs = ProgramsFolderOf(roamingFolder);
   std::error_code ignored;
   fs::create_directories(programs, ignored);
   return programs;
+}
+
+std::string ProgramsFolder() {
+  const std::optional<WideString> appData = LookUp(u"APPDATA");
+  return appData ? ProgramsFolderOf(NativePath(appData->c_str())) : std::string();
 }
 
 std::string DefaultRoamingFolder() {

@@ -28,8 +28,13 @@ WideString ExpandEnvironmentText(const WideString& text);
 // Programs folder that every Windows profile has.
 std::string DefaultRoamingFolder();
 
-// The Start Menu Programs folder below a roaming folder, created.
+// The Start Menu Programs folder below a roaming folder.
+std::string ProgramsFolderOf(const std::string& roamingFolder);
+// The same, created.
 std::string CreateProgramsFolder(const std::string& roamingFolder);
+// The Programs folder of the "APPDATA" that GetEnvironmentVariableW
+// answers, as a native path; looked up without a call of it.
+std::string ProgramsFolder();
 
 // The main executable's path as K32GetModuleFileNameExW reports it;
 // nothing: the real one, from /proc/self/exe.

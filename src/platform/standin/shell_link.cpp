@@ -1,6 +1,6 @@
 #include "platform/standin/shell_link.h"
 
-#include "platform/standin/desktop/desktop_notifications.h"
+#include "platform/standin/shortcut_names.h"
 
 #include "platform/standin/com_object.h"
 #include "platform/standin/native_files.h"
@@ -189,7 +189,7 @@ public:
       const std::string path = NativePath(fileName);
       const DWORD error = ReplaceFile(path, DesktopEntry(path));
       if (error == ERROR_SUCCESS && committedIdentity_) {
-        // The desktop presentation shows the shortcut's name as the app's.
+        // A desktop presentation shows the shortcut's name as the app's.
         RememberShortcutName(ToUtf8(*committedIdentity_), std::filesystem::path(path).stem().string());
       }
       return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error);

@@ -3,7 +3,7 @@
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/desktop/session_bus.h"
-#include "platform/standin/native_files.h"
+#include "platform/standin/shortcut_names.h"
 #include "platform/standin/utf8.h"
 #include "platform/winrt_notifications.h"
 
@@ -12,8 +12,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,7 +68,6 @@ struct Desktop {
   std::thread deliverer;
   bool ending = false;
   bool delivererDone = false;
-  std::map<std::string, std::string> shortcutNames; // application identity to name
 };
 
 // Never destroyed: the module's teardown at exit still hides toasts here.
@@ -113,6 +110,8 @@ void DeliverEvents() {
     // Without the mutex: the toast's handlers take the module's lock.
     next.toast->Deliver(next.event, next.detail);
   }
+  // Undelivered events, released after the mutex, at the end, as in
+  // OnNotificationClosed.
   std::deque<Delivery> dropped;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
@@ -162,6 +161,8 @@ void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::str
 
 void OnNotificationClosed(const std::string& sender, std::uint32_t id, std::uint32_t reason) {
   Desktop& desktop = TheDesktop();
+  // Released after the mutex, at the end: the last reference to a toast
+  // may end it, and its end releases the module's handlers.
   std::vector<OnServer> gone;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
@@ -185,6 +186,7 @@ void OnServerChanged(const std::string& oldOwner, const std::string& /*newOwner*
     return;
   }
   Desktop& desktop = TheDesktop();
+  // Released after the mutex, at the end, as in OnNotificationClosed.
   std::vector<OnServer> gone;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
@@ -210,6 +212,8 @@ void EndDesktop() {
   Desktop& desktop = TheDesktop();
   std::shared_ptr<SessionBus> bus;
   std::vector<std::shared_ptr<PendingShow>> pending;
+  // The toasts still up, released after the mutex, at the end, as in
+  // OnNotificationClosed.
   std::vector<OnServer> shown;
   std::thread deliverer;
   bool finished = false;
@@ -258,50 +262,10 @@ std::string EscapeMarkup(const std::string& text) {
   return out;
 }
 
-// The shortcut's name for an identity: remembered from the shell link, or
-// found among the shortcuts in the Programs folder, which a shortcut made
-// by an earlier run of the program lies in.
-std::string FindShortcutName(const std::string& appId) {
-  WCHAR appData[1024];
-  const DWORD length = GetEnvironmentVariableW(WIDE("APPDATA"), appData, 1024);
-  if (length == 0 || length >= 1024) {
-    return {};
-  }
-  const std::string folder =
-      NativePath((WideString(appData, length) + WIDE("\\Microsoft\\Windows\\Start Menu\\Programs")).c_str());
-  const std::string wanted = "X-AppUserModel-ID=" + appId;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() != ".lnk") {
-      continue;
-    }
-    std::ifstream file(entry.path());
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line == wanted) {
-        return entry.path().stem().string();
-      }
-    }
-  }
-  return {};
-}
-
+// The shortcut's name, which the program's user knows it by.
 std::string AppNameFor(const std::string& appId) {
-  Desktop& desktop = TheDesktop();
-  {
-    const std::lock_guard<std::mutex> hold(desktop.mutex);
-    const auto known = desktop.shortcutNames.find(appId);
-    if (known != desktop.shortcutNames.end()) {
-      return known->second;
-    }
-  }
-  std::string name = FindShortcutName(appId);
-  if (name.empty()) {
-    return appId;
-  }
-  const std::lock_guard<std::mutex> hold(desktop.mutex);
-  desktop.shortcutNames.emplace(appId, name);
-  return name;
+  std::string name = ShortcutNameFor(appId);
+  return name.empty() ? appId : name;
 }
 
 HRESULT ResultOf(const BusReply& reply) {
@@ -312,6 +276,62 @@ HRESULT ResultOf(const BusReply& reply) {
     return kNotificationServerTimedOut;
   }
   return MeansNoServer(reply.errorName) ? kNoNotificationServer : kNotificationRefused;
+}
+
+// The Notify call for the toast: its first text as the summary, the second
+// as the body, its image as the image-path hint, one default action.
+NotifyCall CallFor(const ContentView& content, const std::string& appId) {
+  NotifyCall call;
+  call.appName = AppNameFor(appId);
+  if (!content.texts.empty()) {
+    call.summary = Narrow(content.texts[0].data(), content.texts[0].size());
+  }
+  if (content.texts.size() > 1) {
+    call.body = Narrow(content.texts[1].data(), content.texts[1].size());
+  }
+  if (!content.image.empty()) {
+    call.hints["image-path"] = Narrow(content.image.data(), content.image.size());
+  }
+  call.actions = {kDefaultAction, "Open"};
+  call.expireTimeout = -1;
+  return call;
+}
+
+// On the bus thread: the toast is recorded as on the server before any
+// later signal of the server is looked at. A Show that stopped waiting has
+// answered already, so the server's late toast is closed again.
+void OnNotifyAnswered(PendingShow& pending, const InterfaceRef<PresentedToast>& toast,
+                      const std::weak_ptr<SessionBus>& weakBus, const BusReply& reply) {
+  Desktop& desktop = TheDesktop();
+  bool late = false;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    {
+      const std::lock_guard<std::mutex> holdPending(pending.mutex);
+      late = pending.abandoned;
+    }
+    if (reply.ok && !late) {
+      desktop.shown.push_back(OnServer{toast, reply.sender, reply.id, false});
+    }
+  }
+  if (reply.ok && late) {
+    if (const auto live = weakBus.lock()) {
+      live->CloseNotification(reply.id);
+    }
+  }
+  Complete(pending, reply);
+}
+
+// The server's answer, or NoReply once the longest wait is over.
+BusReply AwaitAnswer(PendingShow& pending) {
+  std::unique_lock<std::mutex> hold(pending.mutex);
+  if (!pending.answered.wait_for(hold, kLongestShowWait, [&pending] { return pending.done; })) {
+    pending.abandoned = true;
+    BusReply unanswered;
+    unanswered.errorName = "org.freedesktop.DBus.Error.NoReply";
+    return unanswered;
+  }
+  return pending.reply;
 }
 
 } // namespace
@@ -355,25 +375,13 @@ bool OpenDesktopNotifications(std::string& description) {
 }
 
 HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const std::string& appId) {
-  Desktop& desktop = TheDesktop();
   NotifyCall call;
   try {
-    call.appName = AppNameFor(appId);
-    if (!content.texts.empty()) {
-      call.summary = Narrow(content.texts[0].data(), content.texts[0].size());
-    }
-    if (content.texts.size() > 1) {
-      call.body = Narrow(content.texts[1].data(), content.texts[1].size());
-    }
-    if (!content.image.empty()) {
-      call.hints["image-path"] = Narrow(content.image.data(), content.image.size());
-    }
-    call.actions = {kDefaultAction, "Open"};
-    call.expireTimeout = -1;
+    call = CallFor(content, appId);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-
+  Desktop& desktop = TheDesktop();
   std::shared_ptr<SessionBus> bus;
   auto pending = std::make_shared<PendingShow>();
   {
@@ -387,42 +395,11 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
     }
     desktop.pending.push_back(pending);
   }
-
-  const InterfaceRef<PresentedToast> held(&toast);
-  bus->Notify(std::move(call),
-              [pending, held, weakBus = std::weak_ptr<SessionBus>(bus)](const BusReply& reply) {
-                Desktop& shared = TheDesktop();
-                bool late = false;
-                {
-                  // Recorded here, on the bus thread, before any later signal of the
-                  // server is looked at.
-                  const std::lock_guard<std::mutex> hold(shared.mutex);
-                  {
-                    const std::lock_guard<std::mutex> holdPending(pending->mutex);
-                    late = pending->abandoned;
-                  }
-                  if (reply.ok && !late) {
-                    shared.shown.push_back(OnServer{held, reply.sender, reply.id, false});
-                  }
-                }
-                if (reply.ok && late) {
-                  if (const auto live = weakBus.lock()) {
-                    live->CloseNotification(reply.id);
-                  }
-                }
-                Complete(*pending, reply);
-              });
-
-  BusReply reply;
-  {
-    std::unique_lock<std::mutex> hold(pending->mutex);
-    if (!pending->answered.wait_for(hold, kLongestShowWait, [&pending] { return pending->done; })) {
-      pending->abandoned = true;
-      reply.errorName = "org.freedesktop.DBus.Error.NoReply";
-    } else {
-      reply = pending->reply;
-    }
-  }
+  bus->Notify(std::move(call), [pending, held = InterfaceRef<PresentedToast>(&toast),
+                                weakBus = std::weak_ptr<SessionBus>(bus)](const BusReply& reply) {
+    OnNotifyAnswered(*pending, held, weakBus, reply);
+  });
+  const BusReply reply = AwaitAnswer(*pending);
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),
@@ -457,16 +434,6 @@ std::uint64_t IgnoredDesktopSignals() {
   Desktop& desktop = TheDesktop();
   const std::lock_guard<std::mutex> hold(desktop.mutex);
   return desktop.bus ? desktop.bus->MalformedSignals() : 0;
-}
-
-void RememberShortcutName(const std::string& appId, const std::string& name) {
-  Desktop& desktop = TheDesktop();
-  try {
-    const std::lock_guard<std::mutex> hold(desktop.mutex);
-    desktop.shortcutNames[appId] = name;
-  } catch (const std::bad_alloc&) {
-    // The name is looked up again at the next toast.
-  }
 }
 
 } // namespace standin

@@ -41,8 +41,4 @@ void HideFromDesktop(const PresentedToast* toast);
 // were not the protocol's; for debugging a faulty server.
 std::uint64_t IgnoredDesktopSignals();
 
-// The shell link tells the name of each shortcut that it saves with an
-// application identity: the app name that the server shows.
-void RememberShortcutName(const std::string& appId, const std::string& name);
-
 } // namespace standin

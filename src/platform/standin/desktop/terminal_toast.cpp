@@ -177,6 +177,8 @@ void PresentOnTerminal(PresentedToast& toast, const ContentView& content, const 
 
 void LeftTerminal(const PresentedToast* toast) {
   Presenter& presenter = ThePresenter();
+  // Released after the mutex, at the end: the last reference to a toast
+  // may end it, and its end releases the module's handlers.
   std::vector<InterfaceRef<PresentedToast>> left;
   {
     const std::lock_guard<std::mutex> hold(presenter.mutex);

@@ -1,0 +1,72 @@
+#include "platform/standin/shortcut_names.h"
+
+#include "platform/standin/environment.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <new>
+
+namespace standin {
+namespace {
+
+struct Names {
+  std::mutex mutex;
+  std::map<std::string, std::string> byIdentity;
+};
+
+// Never destroyed: the module's teardown at exit may still show a name.
+Names& TheNames() {
+  static auto* names = new Names;
+  return *names;
+}
+
+std::string FindInProgramsFolder(const std::string& appId) {
+  const std::string wanted = "X-AppUserModel-ID=" + appId;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramsFolder(), error)) {
+    if (entry.path().extension() != ".lnk") {
+      continue;
+    }
+    std::ifstream file(entry.path());
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line == wanted) {
+        return entry.path().stem().string();
+      }
+    }
+  }
+  return {};
+}
+
+} // namespace
+
+void RememberShortcutName(const std::string& appId, const std::string& name) noexcept {
+  Names& names = TheNames();
+  try {
+    const std::lock_guard<std::mutex> hold(names.mutex);
+    names.byIdentity[appId] = name;
+  } catch (const std::bad_alloc&) {
+    // The name is looked up in the Programs folder instead.
+  }
+}
+
+std::string ShortcutNameFor(const std::string& appId) {
+  Names& names = TheNames();
+  {
+    const std::lock_guard<std::mutex> hold(names.mutex);
+    const auto known = names.byIdentity.find(appId);
+    if (known != names.byIdentity.end()) {
+      return known->second;
+    }
+  }
+  std::string name = FindInProgramsFolder(appId);
+  if (!name.empty()) {
+    const std::lock_guard<std::mutex> hold(names.mutex);
+    names.byIdentity.emplace(appId, name);
+  }
+  return name;
+}
+
+} // namespace standin
