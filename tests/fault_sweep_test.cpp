@@ -113,23 +113,31 @@ private:
 // that is not swallowed on the way decides.
 HRESULT InitializeResult(const SweepRun& run) {
   bool environmentRead = false;
+  bool wantedPathChecked = false;
   for (std::size_t index = 0; index < run.calls.size(); ++index) {
     const std::string& call = run.calls[index];
     const bool firstEnvironmentRead = call == "GetEnvironmentVariableW" && !environmentRead;
     environmentRead = environmentRead || call == "GetEnvironmentVariableW";
+    // The wanted path has one segment below the Programs folder; the stale
+    // deletion's own look at the remembered path comes later, and is quiet.
+    const bool wantedPathCheck = call == "GetFileAttributesW" && !wantedPathChecked;
+    wantedPathChecked = wantedPathChecked || call == "GetFileAttributesW";
     if (!run.failed[index]) {
       continue;
     }
     if (firstEnvironmentRead) {
       return E_INVALIDARG; // no Programs folder: nothing read, deleted or written
     }
+    if (wantedPathCheck) {
+      return run.injectedResult; // cannot tell where the shortcut would go
+    }
     if (call == "K32GetModuleFileNameExW") {
       return E_FAIL;
     }
     // Quiet by design: the store, the stale deletion (with its own folder
     // lookup), and the calls whose results are not looked at.
-    if (IsRegistryCall(call) || call == "GetEnvironmentVariableW" || call == "DeleteFileW" ||
-        call == "GetCurrentProcess" || call == "PropVariantClear") {
+    if (IsRegistryCall(call) || call == "GetEnvironmentVariableW" || call == "GetFileAttributesW" ||
+        call == "DeleteFileW" || call == "GetCurrentProcess" || call == "PropVariantClear") {
       continue;
     }
     return run.injectedResult;

@@ -25,6 +25,7 @@ const WideString kProgramsBelowAppData = u"\\Microsoft\\Windows\\Start Menu\\Pro
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
 constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007Au);
 constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80070003u);
+constexpr HRESULT kLinkRefused = static_cast<HRESULT>(0x8007112Bu); // ERROR_REPARSE_POINT_ENCOUNTERED
 
 class ShortcutTest : public StandinTest {
 protected:
@@ -115,6 +116,7 @@ TEST_F(ShortcutTest, AFullRegistrationSavesBeforeItRemembersAndClearsTheIdentity
                                       "RegOpenKeyW",
                                       "RegGetValueW",
                                       "RegCloseKey",             // nothing remembered
+                                      "GetFileAttributesW",      // no link where it goes
                                       "GetEnvironmentVariableW", // nothing to delete
                                       "GetCurrentProcess",
                                       "K32GetModuleFileNameExW",
@@ -210,6 +212,93 @@ TEST_F(ShortcutTest, TheRememberedPathDecidesWhatIsDeleted) {
     EXPECT_EQ(Remembered(), wanted);
     UnInitializeToasts();
   }
+}
+
+// A link inside the Programs folder (a linked sub folder, or a link in a
+// shortcut's place) may lead anywhere: a remembered path through one is
+// never deleted, and a wanted path through one is refused before the stale
+// shortcut goes.
+TEST_F(ShortcutTest, ALinkInsideTheProgramsFolderLeadsNoDeletionAndNoShortcutOutOfIt) {
+  struct Case {
+    const char* label;
+    const char* remembered;  // below the Programs folder
+    const char* name;        // the shortcut name asked for
+    const char* linkPath;    // the link, below the Programs folder
+    const char* linkTarget;  // below the case's outside folder
+    const char* outsideFile; // a file there that must survive, below the outside folder
+    HRESULT expected;
+  } const cases[] = {
+      {"a remembered path through a linked folder", "link/victim.txt", "Host", "link", "", "victim.txt",
+       S_OK},
+      {"a remembered link to a file", "Old.lnk", "Host", "Old.lnk", "victim.txt", "victim.txt", S_OK},
+      {"a wanted path through a linked folder", "Old.lnk", "link/planted", "link", "", "", kLinkRefused},
+      {"a wanted path through a linked folder, backslash", "Old.lnk", "link\\planted", "link", "", "",
+       kLinkRefused},
+      {"a link to a file in the wanted shortcut's place", "Old.lnk", "Planted", "Planted.lnk", "victim.txt",
+       "victim.txt", kLinkRefused},
+      {"a dangling link in the wanted shortcut's place", "Old.lnk", "Planted", "Planted.lnk", "made.txt", "",
+       kLinkRefused},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path caseFolder = fs::path(TestFolder()) / ("link-case-" + std::to_string(index++));
+    const fs::path outside = caseFolder / "outside";
+    const std::string appData = (caseFolder / "AppData/Roaming").string();
+    const fs::path programs = standin::CreateProgramsFolder(appData);
+    standin::SetEnvironmentValue(u"APPDATA", FromUtf8(appData));
+    fs::create_directories(outside);
+    if (c.outsideFile[0] != 0) {
+      std::ofstream(outside / c.outsideFile) << "keep";
+    }
+    fs::create_symlink(outside / c.linkTarget, programs / c.linkPath);
+    const WideString remembered = FromUtf8(appData) + kProgramsBelowAppData + FromUtf8(c.remembered);
+    if (!fs::exists(fs::symlink_status(standin::NativePath(remembered.c_str())))) {
+      Place(remembered);
+    }
+    Remember(remembered);
+    ForgetCalls();
+
+    EXPECT_EQ(InitializeToasts(&host_, FromUtf8(c.name).c_str()), c.expected);
+    // Outside the folder, nothing came and nothing went.
+    std::vector<std::string> outsideNow;
+    for (const auto& entry : fs::directory_iterator(outside)) {
+      outsideNow.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(outsideNow,
+              c.outsideFile[0] != 0 ? std::vector<std::string>{c.outsideFile} : std::vector<std::string>{});
+    if (c.outsideFile[0] != 0) {
+      EXPECT_EQ(Contents(FromUtf8((outside / c.outsideFile).string())), "keep");
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(programs / c.linkPath))) << "the link itself stays";
+    if (c.expected == S_OK) {
+      EXPECT_EQ(CountOf("DeleteFileW"), 0u);
+      EXPECT_TRUE(Exists(FromUtf8(appData) + kProgramsBelowAppData + FromUtf8(c.name) + u".lnk"));
+      EXPECT_EQ(Remembered(), FromUtf8(appData) + kProgramsBelowAppData + FromUtf8(c.name) + u".lnk");
+    } else {
+      EXPECT_TRUE(Exists(remembered)) << "refused before the stale shortcut is deleted";
+      EXPECT_EQ(CountOf("Save"), 0u);
+      EXPECT_EQ(Remembered(), remembered);
+    }
+    UnInitializeToasts();
+  }
+}
+
+// Links above the Programs folder are the profile's own business: an
+// "APPDATA" reached through one works as any other.
+TEST_F(ShortcutTest, AnAppDataReachedThroughALinkServesAsItStands) {
+  const fs::path linked = fs::path(TestFolder()) / "linked-roaming";
+  fs::create_directory_symlink(AppDataFolder(), linked);
+  standin::SetEnvironmentValue(u"APPDATA", FromUtf8(linked.string()));
+  const WideString programs = FromUtf8(linked.string()) + kProgramsBelowAppData;
+  const WideString stale = programs + u"Tools\\Old.lnk";
+  Place(stale);
+  Remember(stale);
+
+  ASSERT_EQ(Initialize(), S_OK);
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(programs + kName + u".lnk"));
+  EXPECT_TRUE(Exists(Wanted())) << "the same file, seen without the link";
 }
 
 TEST_F(ShortcutTest, AShortcutAlreadyAtTheWantedPathIsReplaced) {

@@ -75,5 +75,10 @@ expect "Programs folder missing" 4 \
 expect "name too long for the file system" 4 \
   "$init 0x800700A1 \(ERROR_BAD_PATHNAME\) while writing the Start-menu shortcut: the path is not valid" \
   "$tool" --shortcut "$(printf 'n%.0s' $(seq 300))" --wait 0
+programs="$scratch/data/brevanote/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+mkdir -p "$scratch/outside" "$programs" && ln -s "$scratch/outside" "$programs/link"
+expect "shortcut through a link" 4 \
+  "$init 0x8007112B \(ERROR_REPARSE_POINT_ENCOUNTERED\) while writing the Start-menu shortcut: a link inside" \
+  "$tool" --shortcut "link/planted" --wait 0
 unset refuse
 exit "$failed"

@@ -28,6 +28,8 @@ constexpr Code kCodes[] = {
     {0x8007007Bu, "ERROR_INVALID_NAME", "a file name is not valid"},
     {0x800700A1u, "ERROR_BAD_PATHNAME", "the path is not valid (a name in it may be too long)"},
     {0x800700CEu, "ERROR_FILENAME_EXCED_RANGE", "the path or a name in it is too long"},
+    {0x8007112Bu, "ERROR_REPARSE_POINT_ENCOUNTERED",
+     "a link inside the Programs folder would put the shortcut outside it"},
     {0x80070490u, "ERROR_NOT_FOUND",
      "the toasts' application identity is not registered (the Start-menu shortcut is missing or not yet "
      "indexed)"},
@@ -79,6 +81,7 @@ Explanation OfInitialize(std::uint32_t value) {
   case 0x8007007Bu:
   case 0x800700A1u:
   case 0x800700CEu:
+  case 0x8007112Bu:
     return {"writing the Start-menu shortcut", nullptr};
   default:
     return {"starting the Windows Runtime or writing the Start-menu shortcut", nullptr};

@@ -1,28 +1,12 @@
 #include "shortcut/shortcut_registration.h"
 
 #include "platform/toast_exception.h"
+#include "shortcut/path_confinement.h"
 #include "shortcut/settings_store.h"
 
 namespace {
 
 constexpr WCHAR kShortcutExtension[] = WIDE(".lnk");
-
-bool IsSeparator(WCHAR unit) { return unit == WIDE('\\') || unit == WIDE('/'); }
-
-// Whether any segment of `path` from `start` on is "..", which would lead
-// out of the folder that the path seems to lie in.
-bool ClimbsOut(const WideString& path, std::size_t start) {
-  std::size_t segment = start;
-  for (std::size_t at = start; at <= path.size(); ++at) {
-    if (at == path.size() || IsSeparator(path[at])) {
-      if (at - segment == 2 && path[segment] == WIDE('.') && path[segment + 1] == WIDE('.')) {
-        return true;
-      }
-      segment = at + 1;
-    }
-  }
-  return false;
-}
 
 } // namespace
 
@@ -31,15 +15,20 @@ void EnsureShortcut(PCWSTR shortcutName) {
   // folder: refused before anything is read, deleted or written. The name's
   // own segments count, since in the built path a last ".." would become
   // "...lnk".
-  if (ClimbsOut(shortcutName, 0)) {
+  if (HasClimbingSegment(shortcutName)) {
     throw ToastException(E_INVALIDARG);
   }
-  const WideString wanted = ProgramsFolderPath() + shortcutName + kShortcutExtension;
+  const WideString folder = ProgramsFolderPath();
+  const WideString wanted = folder + shortcutName + kShortcutExtension;
   const WideString stored = ReadLnkName();
   // Exact and case-sensitive; whether the file still exists is not looked at.
   if (stored == wanted) {
     return;
   }
+  // A link inside the Programs folder (a sub folder that is one, or a link
+  // in the shortcut's place) would have the shortcut written elsewhere:
+  // refused before the stale one is deleted.
+  RaiseIfFailed(CheckNoLinkBelow(wanted, folder.size()));
   DeleteStaleShortcut(stored);
   CreateShortcut(wanted.c_str());
 }
@@ -48,8 +37,10 @@ void DeleteStaleShortcut(const WideString& stored) {
   try {
     const WideString folder = ProgramsFolderPath();
     // The remembered path comes from the registry, which others can write:
-    // only a file inside the current Programs folder is ever deleted.
-    if (stored.compare(0, folder.size(), folder) == 0 && !ClimbsOut(stored, folder.size())) {
+    // only a file inside the current Programs folder is ever deleted, and
+    // never one that a ".." or a link on the way puts elsewhere.
+    if (stored.compare(0, folder.size(), folder) == 0 && !HasClimbingSegment(stored, folder.size()) &&
+        SUCCEEDED(CheckNoLinkBelow(stored, folder.size()))) {
       static_cast<void>(DeleteFileW(stored.c_str()));
     }
   } catch (const ToastException&) {

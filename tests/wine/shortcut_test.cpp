@@ -65,6 +65,71 @@ Link ReadLink(const std::wstring& path) {
   return link;
 }
 
+// Runs a host program: Wine starts those as well.
+void RunHostCommand(std::wstring commandLine, const wchar_t* program) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
+// The waiting for a host program may end before it has run: its effect is
+// awaited, for up to 5 s.
+template <class Wanted> bool AwaitAttributes(const std::wstring& path, Wanted wanted) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (wanted(GetFileAttributesW(path.c_str()))) {
+      return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
+
+std::wstring UnixPath(const std::wstring& windowsPath) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) {
+    return {};
+  }
+  char* unixName = toUnix(windowsPath.c_str());
+  if (unixName == nullptr) {
+    return {};
+  }
+  const std::string narrow(unixName);
+  HeapFree(GetProcessHeap(), 0, unixName);
+  return std::wstring(narrow.begin(), narrow.end()); // the test's paths are ASCII
+}
+
+// Wine maps a host symbolic link inside drive C to a Windows link; its own
+// CreateSymbolicLinkW is a stub, so the host's ln makes one. The link is
+// given as Windows paths; false when this is not Wine or the link could
+// not be made.
+bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
+  const std::wstring unixLink = UnixPath(link);
+  const std::wstring unixTarget = UnixPath(target);
+  if (unixLink.empty() || unixTarget.empty()) {
+    return false;
+  }
+  RunHostCommand(L"/bin/ln -s \"" + unixTarget + L"\" \"" + unixLink + L"\"", L"Z:\\bin\\ln");
+  return AwaitAttributes(link, [](DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  });
+}
+
+void RemoveHostLink(const std::wstring& link) {
+  const std::wstring unixLink = UnixPath(link);
+  if (!unixLink.empty()) {
+    RunHostCommand(L"/bin/rm -f \"" + unixLink + L"\"", L"Z:\\bin\\rm");
+    AwaitAttributes(link, [](DWORD attributes) { return attributes == INVALID_FILE_ATTRIBUTES; });
+  }
+}
+
 class ShortcutTest : public HostTest {
 protected:
   void SetUp() override {
@@ -84,6 +149,18 @@ protected:
       DeleteFileW((ProgramsFolder() + name + L".lnk").c_str());
     }
     DeleteFileW((ProgramFolder() + L"decoy.lnk").c_str());
+    RemoveHostLink(ProgramsFolder() + L"Wine Link");
+    DeleteFileW((Outside() + L"\\victim.txt").c_str());
+    DeleteFileW((Outside() + L"\\planted.lnk").c_str());
+    RemoveDirectoryW(Outside().c_str());
+  }
+
+  // A folder outside the Programs folder, and a link "Wine Link" to it
+  // inside.
+  static std::wstring Outside() { return ProgramFolder() + L"outside"; }
+  static bool LinkOutside() {
+    CreateDirectoryW(Outside().c_str(), nullptr);
+    return MakeHostLink(ProgramsFolder() + L"Wine Link", Outside());
   }
 
   void InitializeAs(const wchar_t* name) {
@@ -128,6 +205,37 @@ TEST_F(ShortcutTest, AStalePathOutsideTheProgramsFolderIsNeverDeleted) {
             ERROR_SUCCESS);
   InitializeAs(L"Wine Shortcut A");
   EXPECT_TRUE(Exists(decoy));
+  EXPECT_EQ(LnkName(), ProgramsFolder() + L"Wine Shortcut A.lnk");
+}
+
+// A junction or a linked folder inside the Programs folder leads out of it.
+// (Wine shows only a link to a folder as a reparse point, so the cases of
+// a link to a file are the native suite's.)
+TEST_F(ShortcutTest, AStalePathThroughALinkedFolderIsNeverDeleted) {
+  if (!LinkOutside()) {
+    GTEST_SKIP() << "no host link can be made here";
+  }
+  const std::wstring victim = Outside() + L"\\victim.txt";
+  HANDLE file = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  const std::wstring stale = ProgramsFolder() + L"Wine Link\\victim.txt";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, L"LnkName", REG_SZ, stale.c_str(),
+                            static_cast<DWORD>((stale.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  InitializeAs(L"Wine Shortcut A");
+  EXPECT_TRUE(Exists(victim));
+  EXPECT_EQ(LnkName(), ProgramsFolder() + L"Wine Shortcut A.lnk");
+}
+
+TEST_F(ShortcutTest, AShortcutThroughALinkedFolderIsRefusedAndTheStaleOneKept) {
+  if (!LinkOutside()) {
+    GTEST_SKIP() << "no host link can be made here";
+  }
+  InitializeAs(L"Wine Shortcut A");
+  EXPECT_EQ(Module().InitializeToasts(&host_, L"Wine Link\\planted"), static_cast<HRESULT>(0x8007112B));
+  EXPECT_FALSE(Exists(Outside() + L"\\planted.lnk"));
+  EXPECT_TRUE(Exists(ProgramsFolder() + L"Wine Shortcut A.lnk"));
   EXPECT_EQ(LnkName(), ProgramsFolder() + L"Wine Shortcut A.lnk");
 }
 

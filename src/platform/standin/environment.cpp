@@ -1,5 +1,5 @@
 // GetEnvironmentVariableW, GetCurrentProcess, K32GetModuleFileNameExW,
-// DeleteFileW and the thread's last error, with the return rules of
+// DeleteFileW, GetFileAttributesW and the thread's last error, with the return rules of
 // Windows.
 #include "platform/standin/environment.h"
 
@@ -86,6 +86,21 @@ WideString ExecutablePath() {
     path.resize(path.size() - kReplaced.size());
   }
   return FromUtf8(path);
+}
+
+// The Windows error for a native file operation's errno: a name missing in
+// a folder that is missing as well is "path not found".
+DWORD FileError(const std::string& path, int error) {
+  if (error == ENOTDIR) {
+    return ERROR_PATH_NOT_FOUND;
+  }
+  if (error == ENOENT) {
+    const fs::path parent = fs::path(path).parent_path();
+    std::error_code ignored;
+    const bool folderExists = parent.empty() || fs::is_directory(parent, ignored);
+    return folderExists ? static_cast<DWORD>(ERROR_FILE_NOT_FOUND) : static_cast<DWORD>(ERROR_PATH_NOT_FOUND);
+  }
+  return Win32ErrorOf(error);
 }
 
 // The pseudo handle of the current process, -1 as on Windows.
@@ -251,12 +266,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     return FALSE;
   }
   if (unlink(path.c_str()) != 0) {
-    const int error = errno;
-    const fs::path parent = fs::path(path).parent_path();
-    std::error_code ignored;
-    const bool folderExists = parent.empty() || fs::is_directory(parent, ignored);
-    SetLastError(error == ENOENT && !folderExists ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND)
-                                                  : standin::Win32ErrorOf(error));
+    SetLastError(standin::FileError(path, errno));
     return FALSE;
   }
   return TRUE;
@@ -271,14 +281,19 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_FILE_ATTRIBUTES;
   }
+  const std::string path = standin::NativePath(fileName);
   struct stat status {};
-  if (stat(standin::NativePath(fileName).c_str(), &status) != 0) {
-    SetLastError(standin::Win32ErrorOf(errno));
+  if (lstat(path.c_str(), &status) != 0) {
+    SetLastError(standin::FileError(path, errno));
     return INVALID_FILE_ATTRIBUTES;
   }
-  constexpr DWORD kDirectory = 0x10;
-  constexpr DWORD kNormal = 0x80;
-  return S_ISDIR(status.st_mode) ? kDirectory : kNormal;
+  if (S_ISLNK(status.st_mode)) {
+    // A link to a folder is a folder as well; a dangling one is a file.
+    struct stat target {};
+    const bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
+  }
+  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
 void GetSystemTimeAsFileTime(FILETIME* time) {

@@ -40,6 +40,10 @@ constexpr DWORD RRF_NOEXPAND = 0x10000000;
 
 constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
 
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+
 // Thread error state, as the functions below leave it.
 DWORD GetLastError();
 void SetLastError(DWORD code);
@@ -58,7 +62,9 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 HANDLE GetCurrentProcess();
 DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size);
 BOOL DeleteFileW(LPCWSTR fileName);
-// INVALID_FILE_ATTRIBUTES, with the error set, when nothing is there.
+// A link's own attributes, never its target's: every symbolic link is a
+// reparse point, as on Windows. INVALID_FILE_ATTRIBUTES, with the error
+// set, when nothing is there.
 DWORD GetFileAttributesW(LPCWSTR fileName);
 // The current time in 100-ns ticks since 1601-01-01 UTC.
 void GetSystemTimeAsFileTime(FILETIME* time);
