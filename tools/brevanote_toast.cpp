@@ -4,6 +4,7 @@
 // time, so its real export table is what gets called.
 #include "brevanote.h"
 #include "failure_message.h"
+#include "text/utf.h"
 
 #include <chrono>
 #include <cmath>
@@ -80,89 +81,17 @@ time of a toast (BREVANOTE_STANDIN_DISPLAY_MS changes that time). A line on
 stderr, "brevanote: toasts go to ...", tells which of the two it is.
 )";
 
-// UTF-16 to UTF-8, for messages; an unpaired surrogate becomes U+FFFD.
+// UTF-16 to UTF-8, for messages: an argument with an unpaired surrogate is
+// still named, with U+FFFD in its place.
 std::string Utf8(const Text& text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t code = static_cast<std::uint16_t>(text[i]);
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
-      const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
+  static_cast<void>(utf::ToUtf8(text.data(), text.size(), out, utf::Invalid::Replace));
   return out;
 }
 
 #if !defined(_WIN32)
-// UTF-8 to UTF-16; false for anything that is not well-formed UTF-8
-// (overlong forms, surrogates and values above U+10FFFF included).
-bool Utf16(const char* utf8, Text& out) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-  out.clear();
-  while (*bytes != 0) {
-    const unsigned lead = *bytes++;
-    std::uint32_t code = 0;
-    int following = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      code = lead & 0x1F;
-      following = 1;
-      least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      code = lead & 0x0F;
-      following = 2;
-      least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      code = lead & 0x07;
-      following = 3;
-      least = 0x10000;
-    } else {
-      return false;
-    }
-    for (int i = 0; i < following; ++i) {
-      const unsigned next = *bytes;
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      ++bytes;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<BrevanoteChar>(0xD800 + (code >> 10));
-      out += static_cast<BrevanoteChar>(0xDC00 + (code & 0x3FF));
-    } else {
-      out += static_cast<BrevanoteChar>(code);
-    }
-  }
-  return true;
-}
+// UTF-8 to UTF-16; false for anything that is not well-formed UTF-8.
+bool Utf16(const char* utf8, Text& out) { return utf::FromUtf8(utf8, out); }
 #endif
 
 Text Literal(const char* ascii) {

@@ -1,6 +1,6 @@
 #include "platform/standin/native_files.h"
 
-#include "platform/standin/utf8.h"
+#include "text/utf.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,54 +11,17 @@
 
 namespace standin {
 
-std::string ToUtf8(const WCHAR* text, std::size_t length) { return Narrow(text, length); }
+std::string ToUtf8(const WCHAR* text, std::size_t length) {
+  std::string out;
+  static_cast<void>(utf::ToUtf8(text, length, out, utf::Invalid::Replace));
+  return out;
+}
 
 std::string ToUtf8(const WideString& text) { return ToUtf8(text.data(), text.size()); }
 
 WideString FromUtf8(const std::string& text) {
   WideString out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t extra = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-      point = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      point = lead & 0x1Fu;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      point = lead & 0x0Fu;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      point = lead & 0x07u;
-      extra = 3;
-    } else {
-      out += static_cast<WCHAR>(0xFFFD);
-      ++at;
-      continue;
-    }
-    bool valid = at + extra < text.size();
-    for (std::size_t next = 1; valid && next <= extra; ++next) {
-      const auto unit = static_cast<unsigned char>(text[at + next]);
-      valid = (unit & 0xC0) == 0x80;
-      point = (point << 6) | (unit & 0x3Fu);
-    }
-    if (!valid) {
-      out += static_cast<WCHAR>(0xFFFD);
-      ++at;
-      continue;
-    }
-    at += extra + 1;
-    if (point >= 0x10000) {
-      point -= 0x10000;
-      out += static_cast<WCHAR>(0xD800 + (point >> 10));
-      out += static_cast<WCHAR>(0xDC00 + (point & 0x3FF));
-    } else {
-      out += static_cast<WCHAR>(point);
-    }
-  }
+  static_cast<void>(utf::FromUtf8(text, out, utf::Invalid::Replace));
   return out;
 }
 

@@ -9,6 +9,10 @@
 
 namespace standin {
 
+// Between Windows text and native names and values (text/utf.h). A native
+// name is bytes and may be no UTF-8, and Windows text may hold an unpaired
+// surrogate: each ill-formed part becomes U+FFFD, so that the name still
+// names something, as it always has in the stand-in's files.
 std::string ToUtf8(const WCHAR* text, std::size_t length);
 std::string ToUtf8(const WideString& text);
 WideString FromUtf8(const std::string& text);

@@ -1,5 +1,5 @@
-// UTF-16 text as UTF-8, for what the stand-in writes out: serialized
-// documents, files, the terminal and the session bus.
+// UTF-16 text as UTF-8 (text/utf.h), for what the stand-in shows and
+// writes out: serialized documents, the terminal and the session bus.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,7 +9,9 @@
 
 namespace standin {
 
-// An unpaired surrogate, which has no UTF-8 form, becomes U+FFFD.
+// An unpaired surrogate, which has no UTF-8 form, becomes U+FFFD: a toast
+// a person reads, or its document, is shown with the one character
+// replaced rather than not at all, as Windows draws such text.
 std::string Narrow(const WCHAR* text, std::size_t length);
 
 } // namespace standin
