@@ -1,5 +1,7 @@
 // ToastManager: the one process-wide object behind the exports. It holds
 // the host's callback, the module's only lock and the table of shown toasts.
+// Its members are defined in manager/, but for ShowToast (toast/) and
+// IsMetroMode (mode/), which include this header.
 #pragma once
 
 #include "brevanote.h"
@@ -22,8 +24,10 @@ public:
 
   HRESULT InitializeToasts(ToastCallback* callback, PCWSTR shortcutName);
   void UnInitializeToasts();
+  // Defined in toast/show_toast.cpp, beside the content it builds.
   HRESULT ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT32 lifetime, ToastId* outId);
   void HideToast(ToastId id);
+  // Defined in mode/metro_mode.cpp.
   bool IsMetroMode() noexcept;
 
   void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
