@@ -104,8 +104,8 @@ void TestServer::Close(std::uint32_t id, std::uint32_t reason) {
   bus_->EmitNotificationClosed(id, reason);
 }
 
-void TestServer::Emit(const std::string& member, std::vector<BusServer::SignalArgument> arguments) {
-  bus_->EmitSignal(member, std::move(arguments));
+void TestServer::Emit(const std::string& member, const std::vector<BusServer::SignalArgument>& arguments) {
+  bus_->EmitSignal(member, arguments);
 }
 
 std::vector<Notified> TestServer::NotifyCalls() {

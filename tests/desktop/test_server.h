@@ -48,7 +48,7 @@ public:
   void Activate(std::uint32_t id, const std::string& key = "default");
   void Close(std::uint32_t id, std::uint32_t reason);
   // A signal of the protocol's names with any arguments, as a faulty server sends.
-  void Emit(const std::string& member, std::vector<BusServer::SignalArgument> arguments);
+  void Emit(const std::string& member, const std::vector<BusServer::SignalArgument>& arguments);
 
   std::vector<Notified> NotifyCalls();
   std::vector<std::uint32_t> CloseCalls();

@@ -65,8 +65,11 @@ void RunTimer() {
       continue;
     }
     const auto first = presenter.due.begin();
-    if (Clock::now() < first->first) {
-      presenter.changed.wait_until(hold, first->first);
+    // A copy: a hide may erase this entry, key and all, while the wait has
+    // the mutex released.
+    const Clock::time_point deadline = first->first;
+    if (Clock::now() < deadline) {
+      presenter.changed.wait_until(hold, deadline);
       continue;
     }
     InterfaceRef<PresentedToast> toast = std::move(first->second);
