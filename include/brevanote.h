@@ -6,11 +6,14 @@
  * HideToast to take one down and UnInitializeToasts at the end.
  * Strings are zero-terminated UTF-16 and are read during the call only.
  *
- * Usable from C and C++.
+ * Usable from C (C89 on) and C++ (C++11 on).
  */
 #ifndef BREVANOTE_H
 #define BREVANOTE_H
 
+#include "brevanote_version.h"
+
+#include <stddef.h> /* wchar_t, which C has only as a typedef */
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -27,6 +30,14 @@ typedef char16_t BrevanoteChar;
 typedef uint_least16_t BrevanoteChar;
 #endif
 typedef int32_t BrevanoteHRESULT;
+#endif
+
+/* A string literal of BrevanoteChar: BREVANOTE_TEXT("Tea") is L"Tea" on
+ * Windows and u"Tea" elsewhere (C11 or C++11). */
+#if defined(_WIN32)
+#define BREVANOTE_TEXT(literal) L##literal
+#else
+#define BREVANOTE_TEXT(literal) u##literal
 #endif
 
 #if defined(BREVANOTE_BUILDING)

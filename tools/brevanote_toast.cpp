@@ -222,8 +222,16 @@ bool Load(Module& module) {
   }
   path.resize(static_cast<std::size_t>(length));
   path.resize(path.find_last_of('/') + 1);
-  path += "libBrevanote.so";
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Beside this program in a build; an installed one finds the library by
+  // its SONAME on the library path (and its own ../lib).
+  path += BREVANOTE_LIBRARY_FILE;
+  void* library = nullptr;
+  if (access(path.c_str(), F_OK) == 0) {
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  } else {
+    path = BREVANOTE_LIBRARY_FILE;
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (library == nullptr) {
     const char* reason = dlerror();
     Fail("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason"));

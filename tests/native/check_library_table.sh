@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The dynamic table of the built libBrevanote.so, as a host's loader sees
+# it: exactly the five exports defined, the SONAME libBrevanote.so.MAJOR,
+# and no library needed beyond the C and C++ runtimes and the session bus.
+# Arguments: build folders (default build/native and build/release-native).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+
+expected_exports="HideToast InitializeToasts IsMetroMode ShowToast UnInitializeToasts"
+allowed_needed="libsdbus-c++.so.1 libsystemd.so.0 libstdc++.so.6 libm.so.6 libgcc_s.so.1 libc.so.6
+ld-linux-x86-64.so.2"
+
+builds=("$@")
+[ "${#builds[@]}" -gt 0 ] || builds=("$ROOT/build/native" "$ROOT/build/release-native")
+
+status=0
+for build in "${builds[@]}"; do
+  library="$(find "$build" -maxdepth 1 -name 'libBrevanote.so.*' -type f | head -n 1)"
+  if [ -z "$library" ]; then
+    echo "no libBrevanote.so.* in $build"
+    status=1
+    continue
+  fi
+  name="$(basename "$library")"
+  exports="$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ' | sed 's/ $//')"
+  if [ "$exports" != "$expected_exports" ]; then
+    echo "$name in $build exports: '$exports', expected '$expected_exports'"
+    status=1
+  fi
+  dynamic="$(readelf -d "$library")"
+  soname="$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic")"
+  if [ "$soname" != "$name" ] || [[ ! "$soname" =~ ^libBrevanote\.so\.[0-9]+$ ]]; then
+    echo "$name in $build has SONAME '$soname', expected libBrevanote.so.MAJOR, the file's own name"
+    status=1
+  fi
+  if [ "$(readlink "$build/libBrevanote.so")" != "$name" ]; then
+    echo "$build/libBrevanote.so does not link to $name"
+    status=1
+  fi
+  while read -r needed; do
+    if ! printf '%s\n' $allowed_needed | grep -qxF "$needed"; then
+      echo "$name in $build needs $needed"
+      status=1
+    fi
+  done < <(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
+  [ "$status" = 0 ] && echo "$name in ${build#"$ROOT"/}: exports, SONAME and needed libraries as expected"
+done
+exit "$status"

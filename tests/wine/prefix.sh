@@ -1,0 +1,52 @@
+# A private Wine prefix with the stand-in service registered in it, shared
+# by the Wine suite (run.sh) and the release checks (tests/release/run.sh).
+# Sourced, not run; the caller sets ROOT and WINEPREFIX first.
+
+export WINEDEBUG=-all
+# No Mono or Gecko installer at prefix creation.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+# With wine32 installed, wine is the 32-bit loader and wine64 the 64-bit one.
+WINE_X64=/usr/lib/wine/wine64
+WINE_X86=/usr/bin/wine
+WINE_JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# Builds tests/wine for arch (x64 or x86) in the folder $2, against the
+# public header as the module's build in $3 has it; further arguments name
+# the targets (default all).
+wine_build() {
+  local arch="$1" dir="$2" module_build="$3"
+  shift 3
+  local targets=()
+  local target
+  for target in "$@"; do targets+=(--target "$target"); done
+  cmake -S "$ROOT/tests/wine" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" \
+        -DBREVANOTE_MODULE_BUILD="$module_build" >/dev/null &&
+    cmake --build "$dir" -j "$WINE_JOBS" "${targets[@]}"
+}
+
+wine_fresh_prefix() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  # A server kept running until the end: each later start takes milliseconds.
+  wineserver -p || return 1
+  "$WINE_X64" wineboot --init >/dev/null 2>&1
+}
+
+# Registers the service DLL at the Windows path $2 for the arch whose Wine
+# loader is $3, in the registry view $4 (/reg:64 or /reg:32).
+# Wine's activation reads DllPath under ActivatableClassId (the 32-bit view
+# for 32-bit processes); COM reads InprocServer32 under HKCR\CLSID.
+wine_register_service() {
+  local service="$1" wine="$2" view="$3"
+  local class
+  for class in Windows.UI.Notifications.ToastNotificationManager Windows.UI.Notifications.ToastNotification; do
+    "$wine" reg add "HKLM\\Software\\Microsoft\\WindowsRuntime\\ActivatableClassId\\$class" \
+            /v DllPath /t REG_SZ /d "$service" /f "$view" >/dev/null || return 1
+  done
+  # The shell's application visibility, in process.
+  local visibility="HKCR\\CLSID\\{7E5FE3D9-985F-4908-91F9-EE19F9FD1514}\\InprocServer32"
+  "$wine" reg add "$visibility" /ve /t REG_SZ /d "$service" /f "$view" >/dev/null &&
+    "$wine" reg add "$visibility" /v ThreadingModel /t REG_SZ /d Both /f "$view" >/dev/null
+}
