@@ -11,7 +11,9 @@ constexpr char kPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
 constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
 
-void AnswerNotify(const NotificationServerCalls& calls, sdbus::MethodCall& call) {
+} // namespace
+
+void BusServer::Answer(sdbus::MethodCall& call) {
   standin::NotifyCall args;
   std::map<std::string, sdbus::Variant> hints;
   call >> args.appName >> args.replacesId >> args.appIcon >> args.summary >> args.body >> args.actions >>
@@ -21,15 +23,33 @@ void AnswerNotify(const NotificationServerCalls& calls, sdbus::MethodCall& call)
       args.hints[name] = value.get<std::string>();
     }
   }
-  const standin::BusReply answer = calls.notify ? calls.notify(call.getSender(), args) : standin::BusReply{};
-  if (!answer.ok) {
-    call.createErrorReply(sdbus::Error(answer.errorName, answer.errorMessage)).send();
+  const NotifyAnswer answer = calls_.notify ? calls_.notify(call.getSender(), args) : NotifyAnswer{};
+  auto reply = answer.reply.ok
+                   ? call.createReply()
+                   : call.createErrorReply(sdbus::Error(answer.reply.errorName, answer.reply.errorMessage));
+  if (answer.reply.ok) {
+    if (calls_.idType == 'i') {
+      reply << static_cast<std::int32_t>(answer.reply.id);
+    } else if (calls_.idType == 's') {
+      reply << std::to_string(answer.reply.id);
+    } else {
+      reply << answer.reply.id;
+    }
+  }
+  if (answer.delay.count() == 0) {
+    reply.send();
     return;
   }
-  auto reply = call.createReply();
-  reply << answer.id;
-  reply.send();
+  const std::lock_guard<std::mutex> hold(lateMutex_);
+  late_.emplace_back([this, reply, delay = answer.delay] {
+    std::unique_lock<std::mutex> wait(lateMutex_);
+    if (!ending_.wait_for(wait, delay, [this] { return ended_; })) {
+      reply.send();
+    }
+  });
 }
+
+namespace {
 
 // Whether the connection owns the notification name: a taken name would
 // only queue it.
@@ -53,8 +73,8 @@ std::unique_ptr<BusServer> BusServer::Start(NotificationServerCalls calls, std::
     server->object_ = sdbus::createObject(*server->connection_, kPath);
     BusServer* self = server.get();
     sdbus::IObject& object = *server->object_;
-    object.registerMethod(kInterface, "Notify", "susssasa{sv}i", "u",
-                          [self](sdbus::MethodCall call) { AnswerNotify(self->calls_, call); });
+    object.registerMethod(kInterface, "Notify", "susssasa{sv}i", std::string(1, self->calls_.idType),
+                          [self](sdbus::MethodCall call) { self->Answer(call); });
     object.registerMethod(kInterface, "CloseNotification", "u", "", [self](sdbus::MethodCall call) {
       std::uint32_t id = 0;
       call >> id;
@@ -98,6 +118,16 @@ std::unique_ptr<BusServer> BusServer::Start(NotificationServerCalls calls, std::
 }
 
 BusServer::~BusServer() {
+  std::vector<std::thread> late;
+  {
+    const std::lock_guard<std::mutex> hold(lateMutex_);
+    ended_ = true;
+    late.swap(late_);
+  }
+  ending_.notify_all();
+  for (std::thread& each : late) {
+    each.join();
+  }
   try {
     connection_->leaveEventLoop();
   } catch (const sdbus::Error&) {

@@ -7,25 +7,38 @@
 
 #include "platform/standin/desktop/session_bus.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 namespace sdbus {
 class IConnection;
 class IObject;
+class MethodCall;
 } // namespace sdbus
 
 namespace desktop_test {
 
+// How a server answers a Notify call.
+struct NotifyAnswer {
+  standin::BusReply reply; // ok with the new id, or an error name and message
+  std::chrono::milliseconds delay{0};
+};
+
 // What a server does with the calls it gets; each runs on the server's
 // event thread.
 struct NotificationServerCalls {
-  // ok with the new id, or an error name and message to answer with.
-  std::function<standin::BusReply(const std::string& caller, const standin::NotifyCall& call)> notify;
+  std::function<NotifyAnswer(const std::string& caller, const standin::NotifyCall& call)> notify;
+  // The D-Bus type Notify's id is sent as: 'u' is the protocol's; 'i' and
+  // 's' answer as faulty servers do.
+  char idType = 'u';
   std::function<void(std::uint32_t id)> closeNotification;
   std::vector<std::string> capabilities;
   standin::ServerInformation information;
@@ -55,7 +68,13 @@ public:
 
 private:
   BusServer() = default;
+  void Answer(sdbus::MethodCall& call);
   NotificationServerCalls calls_;
+  // Answers sent later, each from a thread of its own; none once ending.
+  std::mutex lateMutex_;
+  std::condition_variable ending_;
+  bool ended_ = false;
+  std::vector<std::thread> late_;
   std::unique_ptr<sdbus::IConnection> connection_;
   std::unique_ptr<sdbus::IObject> object_;
   bool serving_ = false;

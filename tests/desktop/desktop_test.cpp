@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -297,6 +298,66 @@ TEST_F(ServerTest, DuplicatedAndForeignSignalsAreIgnored) {
   EXPECT_TRUE(HeardOf({id, ToastEventActivated}));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(callback_.Events(), (std::vector<Event>{{id, ToastEventActivated}}));
+}
+
+// Show waits for the server's answer once, for the answer wait. A toast
+// whose Show failed although the server put it up (its answer came after
+// the wait, or was not an id) is closed again, and nothing of it reaches
+// the host.
+TEST_F(ServerTest, AToastWhoseShowFailedIsClosedAgainOnTheServer) {
+  standin::SetShowAnswerWait(300ms);
+  Initialize();
+  struct Case {
+    std::chrono::milliseconds delay;
+    char idType;
+    HRESULT result;
+  };
+  for (const Case& each :
+       {Case{900ms, 'u', standin::kNotificationServerTimedOut}, Case{0ms, 'i', standin::kNotificationRefused},
+        Case{0ms, 's', standin::kNotificationRefused}}) {
+    SCOPED_TRACE(std::string("id as ") + each.idType);
+    server_.Vanish();
+    TestServer server;
+    std::string why;
+    ASSERT_TRUE(Eventually([&] { return server.Start(why, Capabilities(), each.idType); }, 5s)) << why;
+    server.AnswerLate(each.delay);
+    ToastId id = 77;
+    EXPECT_EQ(ShowToast(u"Failed", u"but put up", nullptr, 0, &id), each.result);
+    EXPECT_EQ(id, 77u);
+    EXPECT_TRUE(Eventually([&] { return server.Showing() == 0; }));
+    EXPECT_EQ(server.CloseCalls(), (std::vector<std::uint32_t>{1}));
+  }
+  // The late answer waited for nothing else: the next Show gets its own.
+  std::string why;
+  ASSERT_TRUE(Eventually([&] { return server_.Start(why, Capabilities()); }, 5s)) << why;
+  server_.AnswerLate(900ms);
+  ToastId late = 0;
+  EXPECT_EQ(ShowToast(u"Late", u"again", nullptr, 0, &late), standin::kNotificationServerTimedOut);
+  server_.AnswerLate(0ms);
+  const ToastId shown = Show(u"Shown", u"answered in time");
+  server_.Close(server_.LastId(), 2);
+  EXPECT_TRUE(HeardOf({shown, ToastEventDismissed}));
+  EXPECT_TRUE(Eventually([&] { return server_.Showing() == 0; }));
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{shown, ToastEventDismissed}}));
+}
+
+// A server that counts its ids anew while its earlier toasts are up: an
+// id names the toast it was given last, and the toast that had it before
+// is gone from the server.
+TEST_F(ServerTest, AnIdGivenAgainNamesTheNewerToast) {
+  Initialize();
+  const ToastId first = Show(u"First", u"id 1");
+  server_.CountIdsAnew();
+  const ToastId second = Show(u"Second", u"id 1 again");
+  ASSERT_EQ(server_.LastId(), 1u);
+  EXPECT_TRUE(HeardOf({first, ToastEventFailed}));
+  HideToast(first); // nothing of the server's is its own any more
+  HideToast(second);
+  EXPECT_TRUE(HeardOf({second, ToastEventDismissed}));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(callback_.Events(),
+            (std::vector<Event>{{first, ToastEventFailed}, {second, ToastEventDismissed}}));
+  EXPECT_EQ(server_.CloseCalls(), (std::vector<std::uint32_t>{1}));
 }
 
 // Signals whose arguments are not the protocol's: each is ignored and

@@ -6,13 +6,16 @@ namespace desktop_test {
 
 TestServer::~TestServer() { Vanish(); }
 
-bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) {
+bool TestServer::Start(std::string& why, std::vector<std::string> capabilities, char idType) {
   NotificationServerCalls calls;
   calls.capabilities = std::move(capabilities);
+  calls.idType = idType;
   calls.information = standin::ServerInformation{"brevanote-test-server", "Brevanote", "1", "1.2"};
   calls.notify = [this](const std::string& caller, const standin::NotifyCall& call) {
-    standin::BusReply reply;
+    NotifyAnswer answer;
+    standin::BusReply& reply = answer.reply;
     const std::lock_guard<std::mutex> hold(mutex_);
+    answer.delay = delay_;
     if (!refusal_.empty()) {
       reply.errorName = refusal_;
       reply.errorMessage = "refused by the test";
@@ -23,7 +26,7 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities) 
     }
     notified_.push_back(Notified{caller, call, reply.id});
     changed_.notify_all();
-    return reply;
+    return answer;
   };
   calls.closeNotification = [this](std::uint32_t id) {
     bool close = false;
@@ -81,6 +84,16 @@ void TestServer::Vanish() {
 void TestServer::RefuseWith(const std::string& errorName) {
   const std::lock_guard<std::mutex> hold(mutex_);
   refusal_ = errorName;
+}
+
+void TestServer::AnswerLate(std::chrono::milliseconds delay) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  delay_ = delay;
+}
+
+void TestServer::CountIdsAnew() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  nextId_ = 0;
 }
 
 void TestServer::CloseOnRequest(bool close) {

@@ -33,7 +33,9 @@ public:
   TestServer& operator=(TestServer&&) = delete;
 
   // Connects and takes the notification name; false, with the reason.
-  bool Start(std::string& why, std::vector<std::string> capabilities = {"actions", "body", "body-markup"});
+  // Notify's id goes out as `idType`: 'u' is the protocol's.
+  bool Start(std::string& why, std::vector<std::string> capabilities = {"actions", "body", "body-markup"},
+             char idType = 'u');
   // Leaves the bus at once, as a server that crashed: no close signals.
   void Vanish();
   // A connection that does not own the name, for signals from a stranger.
@@ -41,6 +43,11 @@ public:
 
   // Answer every later Notify with this D-Bus error (empty: accept).
   void RefuseWith(const std::string& errorName);
+  // Answer every later Notify this much later.
+  void AnswerLate(std::chrono::milliseconds delay);
+  // Count ids anew from 1, as a server restarted without leaving the bus,
+  // while the toasts it showed before may still be up.
+  void CountIdsAnew();
   // Whether CloseNotification is answered with NotificationClosed reason 3
   // (the default), as servers do.
   void CloseOnRequest(bool close);
@@ -65,6 +72,7 @@ private:
   std::vector<std::uint32_t> showing_;
   std::string refusal_;
   bool closeOnRequest_ = true;
+  std::chrono::milliseconds delay_{0};
   std::uint32_t nextId_ = 0;
 };
 

@@ -26,8 +26,8 @@ constexpr std::uint32_t kClosedExpired = 1;
 constexpr std::uint32_t kClosedByUser = 2;
 constexpr std::uint32_t kClosedByCall = 3;
 
-// Longer than the bus's own timeout for a call: the bus answers first.
-constexpr std::chrono::seconds kLongestShowWait{15};
+// How long Show waits for the server's answer, unless set otherwise.
+constexpr std::chrono::milliseconds kDefaultShowWait{10'000};
 // At exit, how long the delivering thread is given to finish an event.
 constexpr std::chrono::milliseconds kExitGrace{2000};
 
@@ -48,12 +48,12 @@ struct Delivery {
   INT32 detail = 0;
 };
 
-// One Show waiting for the server's answer.
+// One Show waiting for the server's answer. The answer and the end of the
+// wait both come on the bus thread, so whichever is first decides.
 struct PendingShow {
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
-  bool abandoned = false;
   BusReply reply;
 };
 
@@ -68,6 +68,7 @@ struct Desktop {
   std::thread deliverer;
   bool ending = false;
   bool delivererDone = false;
+  std::chrono::milliseconds showWait = kDefaultShowWait;
 };
 
 // Never destroyed: the module's teardown at exit still hides toasts here.
@@ -76,16 +77,18 @@ Desktop& TheDesktop() {
   return *desktop;
 }
 
-void Complete(PendingShow& pending, const BusReply& reply) {
+// False when the Show was decided before.
+bool Complete(PendingShow& pending, const BusReply& reply) {
   {
     const std::lock_guard<std::mutex> hold(pending.mutex);
     if (pending.done) {
-      return;
+      return false;
     }
     pending.done = true;
     pending.reply = reply;
   }
   pending.answered.notify_all();
+  return true;
 }
 
 // Under the desktop's mutex.
@@ -297,41 +300,53 @@ NotifyCall CallFor(const ContentView& content, const std::string& appId) {
   return call;
 }
 
-// On the bus thread: the toast is recorded as on the server before any
-// later signal of the server is looked at. A Show that stopped waiting has
-// answered already, so the server's late toast is closed again.
+// Under the desktop's mutex: the server shows a toast under `id`. A toast
+// that it showed under the same id before is no longer its own: the
+// server counted its ids anew (restarted, or forgot it) and that toast
+// went with the rest of what it forgot. Returned, to be released after
+// the mutex.
+std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server, std::uint32_t id) {
+  std::vector<OnServer> gone;
+  const auto found = std::find_if(desktop.shown.begin(), desktop.shown.end(), [&](const OnServer& each) {
+    return each.id == id && each.server == server;
+  });
+  if (found != desktop.shown.end()) {
+    if (!found->activated) {
+      Queue(desktop, found->toast, ToastEvent::Failed, kNoNotificationServer);
+    }
+    gone.push_back(std::move(*found));
+    desktop.shown.erase(found);
+  }
+  return gone;
+}
+
+// On the bus thread, with Notify's answer: the toast is recorded as on the
+// server before any later signal of the server is looked at. An answer
+// that comes after the Show was decided, or that the Show cannot succeed
+// with, may still name a toast the server put up: it is closed again,
+// since the host was told that it failed.
 void OnNotifyAnswered(PendingShow& pending, const InterfaceRef<PresentedToast>& toast,
                       const std::weak_ptr<SessionBus>& weakBus, const BusReply& reply) {
   Desktop& desktop = TheDesktop();
-  bool late = false;
+  std::vector<OnServer> gone;
+  bool stray = false;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
-    {
-      const std::lock_guard<std::mutex> holdPending(pending.mutex);
-      late = pending.abandoned;
+    if (reply.id != 0) {
+      gone = ForgetReusedId(desktop, reply.sender, reply.id);
     }
-    if (reply.ok && !late) {
+    const bool decided = !Complete(pending, reply);
+    if (reply.ok && !decided) {
       desktop.shown.push_back(OnServer{toast, reply.sender, reply.id, false});
+    } else {
+      stray = reply.id != 0;
     }
   }
-  if (reply.ok && late) {
+  if (stray) {
     if (const auto live = weakBus.lock()) {
       live->CloseNotification(reply.id);
     }
   }
-  Complete(pending, reply);
-}
-
-// The server's answer, or NoReply once the longest wait is over.
-BusReply AwaitAnswer(PendingShow& pending) {
-  std::unique_lock<std::mutex> hold(pending.mutex);
-  if (!pending.answered.wait_for(hold, kLongestShowWait, [&pending] { return pending.done; })) {
-    pending.abandoned = true;
-    BusReply unanswered;
-    unanswered.errorName = "org.freedesktop.DBus.Error.NoReply";
-    return unanswered;
-  }
-  return pending.reply;
 }
 
 } // namespace
@@ -383,10 +398,12 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   }
   Desktop& desktop = TheDesktop();
   std::shared_ptr<SessionBus> bus;
+  std::chrono::milliseconds showWait{};
   auto pending = std::make_shared<PendingShow>();
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     bus = desktop.bus;
+    showWait = desktop.showWait;
     if (!bus) {
       return kNoNotificationServer;
     }
@@ -399,7 +416,20 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
                                 weakBus = std::weak_ptr<SessionBus>(bus)](const BusReply& reply) {
     OnNotifyAnswered(*pending, held, weakBus, reply);
   });
-  const BusReply reply = AwaitAnswer(*pending);
+  // The one decision of how long the answer is waited for, on the bus
+  // thread like the answer itself.
+  BusReply unanswered;
+  unanswered.errorName = "org.freedesktop.DBus.Error.NoReply";
+  unanswered.errorMessage = "the notification server did not answer in time";
+  if (!bus->PostAfter(showWait, [pending, unanswered] { Complete(*pending, unanswered); })) {
+    Complete(*pending, unanswered);
+  }
+  BusReply reply;
+  {
+    std::unique_lock<std::mutex> hold(pending->mutex);
+    pending->answered.wait(hold, [&pending] { return pending->done; });
+    reply = pending->reply;
+  }
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),
@@ -428,6 +458,12 @@ void HideFromDesktop(const PresentedToast* toast) {
       bus->CloseNotification(id);
     }
   }
+}
+
+void SetShowAnswerWait(std::chrono::milliseconds wait) {
+  Desktop& desktop = TheDesktop();
+  const std::lock_guard<std::mutex> hold(desktop.mutex);
+  desktop.showWait = wait;
 }
 
 std::uint64_t IgnoredDesktopSignals() {

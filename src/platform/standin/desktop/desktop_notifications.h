@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/standin/notifications/presenter.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -32,10 +33,14 @@ inline constexpr HRESULT kNotificationRefused = static_cast<HRESULT>(0x800710E0u
 // the server, else says why not.
 bool OpenDesktopNotifications(std::string& description);
 
-// Puts the toast up on the server, waiting for its answer.
+// Puts the toast up on the server, waiting for its answer for at most the
+// answer wait (10 s unless set): a later answer fails the Show with
+// kNotificationServerTimedOut, and the toast it names is closed again.
 HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const std::string& appId);
 // Asks the server to close the toast; its close comes back as an event.
 void HideFromDesktop(const PresentedToast* toast);
+
+void SetShowAnswerWait(std::chrono::milliseconds wait);
 
 // How many of the server's signals were ignored because their arguments
 // were not the protocol's; for debugging a faulty server.

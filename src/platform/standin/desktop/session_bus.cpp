@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <deque>
 #include <future>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -22,8 +24,12 @@ constexpr char kBusName[] = "org.freedesktop.DBus";
 constexpr char kBusPath[] = "/org/freedesktop/DBus";
 constexpr char kBusInterface[] = "org.freedesktop.DBus";
 
-// How long a call waits for its reply before it counts as unanswered.
+using Clock = std::chrono::steady_clock;
+
+// How long a waiting call waits for its reply before it counts as unanswered.
 constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
+// The bus library's "never time out".
+constexpr std::uint64_t kNoTimeout = std::numeric_limits<std::uint64_t>::max();
 
 BusReply ErrorReply(const sdbus::Error& error) {
   BusReply reply;
@@ -37,6 +43,63 @@ BusReply Ended() {
   reply.errorName = "org.freedesktop.DBus.Error.Disconnected";
   reply.errorMessage = "the bus connection has ended";
   return reply;
+}
+
+// Reads a value of type T as the first argument, from the start.
+template <class T> bool ReadFirst(sdbus::MethodReply& reply, T& value) {
+  try {
+    reply.rewind(true);
+    reply >> value;
+    return static_cast<bool>(reply);
+  } catch (const sdbus::Error&) {
+    return false;
+  }
+}
+
+// A notification id written in decimal; 0 when it is none.
+std::uint32_t IdFromDigits(const std::string& digits) {
+  std::uint64_t id = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9' || id > 0xFFFFFFFFu / 10) {
+      return 0;
+    }
+    id = id * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return id <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(id) : 0;
+}
+
+// Notify's answer is one notification id. Any other answer fails the
+// call, keeping an id that a wrongly typed integer still carries.
+BusReply ReadNotifyReply(sdbus::MethodReply& reply) noexcept {
+  BusReply answer;
+  try {
+    answer.sender = reply.getSender();
+    std::uint32_t id = 0;
+    if (ReadFirst(reply, id)) {
+      answer.ok = true;
+      answer.id = id;
+      return answer;
+    }
+    answer.errorName = "org.freedesktop.DBus.Error.InvalidArgs";
+    answer.errorMessage = "the server's answer to Notify is not a notification id";
+    std::int32_t signed32 = 0;
+    std::int64_t signed64 = 0;
+    std::uint64_t unsigned64 = 0;
+    std::string digits;
+    if (ReadFirst(reply, digits)) {
+      answer.id = IdFromDigits(digits);
+    } else if (ReadFirst(reply, signed32)) {
+      answer.id = static_cast<std::uint32_t>(signed32);
+    } else if (ReadFirst(reply, signed64) && signed64 > 0 && signed64 <= 0xFFFFFFFF) {
+      answer.id = static_cast<std::uint32_t>(signed64);
+    } else if (ReadFirst(reply, unsigned64) && unsigned64 <= 0xFFFFFFFF) {
+      answer.id = static_cast<std::uint32_t>(unsigned64);
+    }
+  } catch (const std::exception&) {
+    answer.ok = false;
+    answer.errorName = "org.freedesktop.DBus.Error.NoMemory";
+  }
+  return answer;
 }
 
 } // namespace
@@ -69,6 +132,7 @@ struct SessionBus::Loop {
 
   std::mutex mutex;
   std::deque<std::function<void()>> work;
+  std::multimap<Clock::time_point, std::function<void()>> timed; // earliest first
   bool ended = false;
   std::thread thread;
 
@@ -81,6 +145,11 @@ struct SessionBus::Loop {
           break;
         }
         batch.swap(work);
+        const Clock::time_point now = Clock::now();
+        while (!timed.empty() && timed.begin()->first <= now) {
+          batch.push_back(std::move(timed.begin()->second));
+          timed.erase(timed.begin());
+        }
       }
       for (auto& item : batch) {
         try {
@@ -103,6 +172,7 @@ struct SessionBus::Loop {
         // calls now fail, until it is ended.
         fds[1].fd = -1;
       }
+      timeout = UntilNextTimed(timeout);
       if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
         break;
       }
@@ -111,6 +181,30 @@ struct SessionBus::Loop {
         static_cast<void>(::read(wake, &count, sizeof(count)));
       }
     }
+  }
+
+  // The poll timeout in milliseconds, shortened to the earliest timed work.
+  int UntilNextTimed(int timeout) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (timed.empty()) {
+      return timeout;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timed.begin()->first - Clock::now());
+    const int next = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
+    return timeout < 0 ? next : std::min(timeout, next);
+  }
+
+  bool PostAfter(std::chrono::milliseconds delay, std::function<void()> item) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      if (ended) {
+        return false;
+      }
+      timed.emplace(Clock::now() + delay, std::move(item));
+    }
+    const std::uint64_t one = 1;
+    static_cast<void>(::write(wake, &one, sizeof(one)));
+    return true;
   }
 
   bool Post(std::function<void()> item) {
@@ -229,6 +323,7 @@ SessionBus::~SessionBus() {
   }
   // The bus thread is gone: what it owned ends here.
   loop_->work.clear();
+  loop_->timed.clear();
   loop_->matches.clear();
   loop_->notifications.reset();
   loop_->daemon.reset();
@@ -245,6 +340,10 @@ std::string SessionBus::UniqueName() const {
 }
 
 bool SessionBus::Post(std::function<void()> work) { return loop_->Post(std::move(work)); }
+
+bool SessionBus::PostAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+  return loop_->PostAfter(delay, std::move(work));
+}
 
 bool SessionBus::NameHasOwner(const std::string& name) {
   Loop* loop = loop_.get();
@@ -339,18 +438,15 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
               << hints << call.expireTimeout;
       loop->notifications->callMethod(
           message,
-          [shared](sdbus::MethodReply& reply, const sdbus::Error* error) {
-            BusReply answer;
-            if (error != nullptr) {
-              answer = ErrorReply(*error);
-            } else {
-              answer.ok = true;
-              answer.sender = reply.getSender();
-              reply >> answer.id;
+          // Called by the bus library, which must never see an exception.
+          [shared](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
+            try {
+              (*shared)(error != nullptr ? ErrorReply(*error) : ReadNotifyReply(reply));
+            } catch (const std::exception&) {
+              // Out of memory for the answer: the caller's own wait decides.
             }
-            (*shared)(answer);
           },
-          kCallTimeoutMicroseconds);
+          kNoTimeout);
     } catch (const sdbus::Error& error) {
       (*shared)(ErrorReply(error));
     }

@@ -10,6 +10,7 @@
 // Native only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,7 +48,9 @@ struct BusReply {
   std::string sender;       // the unique name that answered
   std::string errorName;    // when not ok
   std::string errorMessage; // when not ok
-  std::uint32_t id = 0;     // Notify's result
+  // Notify's result; on an answer of the wrong type, the id it still
+  // carried (0 when none), since the server may show the toast under it.
+  std::uint32_t id = 0;
 };
 
 // D-Bus error names that mean nobody answered the call.
@@ -88,7 +91,9 @@ public:
   bool Subscribe(NotificationSignals signals);
 
   // Calls that do not wait. `done` runs on the bus thread, once, unless
-  // the bus ends first.
+  // the bus ends first. Notify has no timeout of the bus's own: the caller
+  // decides how long an answer is waited for (PostAfter), and a later
+  // answer still arrives, until the server leaves the bus.
   void Notify(NotifyCall call, std::function<void(const BusReply&)> done);
   void CloseNotification(std::uint32_t id);
 
@@ -98,6 +103,8 @@ public:
 
   // Runs `work` on the bus thread; false once the bus has ended.
   bool Post(std::function<void()> work);
+  // The same, once `delay` has passed; dropped if the bus ends first.
+  bool PostAfter(std::chrono::milliseconds delay, std::function<void()> work);
 
   struct Loop;
 
