@@ -44,6 +44,7 @@ void BusServer::Answer(sdbus::MethodCall& call) {
   late_.emplace_back([this, reply, delay = answer.delay] {
     std::unique_lock<std::mutex> wait(lateMutex_);
     if (!ending_.wait_for(wait, delay, [this] { return ended_; })) {
+      wait.unlock(); // the bus library's lock is taken without ours
       reply.send();
     }
   });
