@@ -123,6 +123,9 @@ bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
 }
 
 void RemoveHostLink(const std::wstring& link) {
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return; // nothing to remove: no host program started
+  }
   const std::wstring unixLink = UnixPath(link);
   if (!unixLink.empty()) {
     RunHostCommand(L"/bin/rm -f \"" + unixLink + L"\"", L"Z:\\bin\\rm");
