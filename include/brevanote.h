@@ -79,6 +79,8 @@ enum ToastEventKind {
  * function: a virtual destructor declared before it would move it.
  * OnToastEvent runs on a thread of the platform's choosing with the
  * module's lock held; it may call the exports on that same thread.
+ * No exception may escape it: x64 drops one, but on x86 the host's unwinder
+ * cannot cross the module's frames and the process ends.
  */
 struct ToastCallback {
   virtual void OnToastEvent(ToastId id, int32_t kind) = 0;
@@ -217,8 +219,9 @@ extern "C" {
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallback* callback,
                                                                const BrevanoteChar* shortcutName);
 
-/* Drops the callback, hides every recorded toast, ends the runtime
- * initialization of the calling thread. */
+/* Drops the callback, hides every recorded toast, and ends one runtime
+ * initialization that InitializeToasts made on the calling thread, if one
+ * is still outstanding; the host's own is left alone. */
 BREVANOTE_API void BREVANOTE_CALL UnInitializeToasts(void);
 
 /* S_OK and *outId set; E_INVALIDARG for a null outId, title or body;

@@ -1,8 +1,10 @@
 // The toast manager through the exports and the stand-in: initialization,
 // teardown, hiding, and the delivery of events to the host.
 #include "manager/toast_manager.h"
+#include "platform/standin/apartment.h"
 #include "support/standin_fixture.h"
 
+#include <future>
 #include <thread>
 
 using standin::ScreenAction;
@@ -82,6 +84,64 @@ TEST_F(ManagerTest, InitializePassesARefusedRuntimeInitializationThrough) {
     manager_.DispatchToastEvent(3, ToastEventDismissed);
     EXPECT_TRUE(host_.Events().empty());
   }
+}
+
+TEST_F(ManagerTest, UnInitializeEndsOnlyAnInitializationTheModuleMadeOnTheCallingThread) {
+  struct Case {
+    const char* label;
+    // Runs on a thread that initialized the runtime itself; the module
+    // then must leave that initialization in force.
+    std::function<void()> act;
+  } const cases[] = {
+      {"no InitializeToasts", [] { UnInitializeToasts(); }},
+      {"one more UnInitializeToasts than InitializeToasts",
+       [this] {
+         Initialize();
+         UnInitializeToasts();
+         UnInitializeToasts();
+       }},
+      {"InitializeToasts made on another thread",
+       [this] {
+         std::thread([this] { Initialize(); }).join();
+         UnInitializeToasts();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(RoInitialize(RO_INIT_SINGLETHREADED), S_OK);
+    c.act();
+    EXPECT_TRUE(standin::ThreadHasRuntime()) << "the host's own initialization was ended";
+    RoUninitialize();
+    EXPECT_FALSE(standin::ThreadHasRuntime());
+  }
+}
+
+TEST_F(ManagerTest, UnInitializeInsideACallbackLeavesTheDeliveringThreadInitialized) {
+  Initialize();
+  std::promise<void> tornDown;
+  std::promise<void> initializedAgain;
+  HRESULT shown = E_FAIL;
+  host_.SetReaction([&](ToastId id, int32_t) {
+    if (id == 1) {
+      UnInitializeToasts();
+    } else {
+      ToastId shownId = 0;
+      shown = ShowToast(WIDE("From"), WIDE("the callback"), nullptr, 0, &shownId);
+    }
+  });
+  // One platform thread delivers both events, with its own initialization.
+  std::thread platform = standin::StartPlatformThread([&] {
+    manager_.DispatchToastEvent(1, ToastEventActivated);
+    tornDown.set_value();
+    initializedAgain.get_future().wait();
+    manager_.DispatchToastEvent(2, ToastEventActivated);
+  });
+  tornDown.get_future().wait();
+  Initialize();
+  initializedAgain.set_value();
+  platform.join();
+  EXPECT_EQ(shown, S_OK) << "the platform thread lost its runtime initialization";
+  UnInitializeToasts(); // the first initialization is ended by the fixture
 }
 
 TEST_F(ManagerTest, TeardownHidesInAscendingOrderAndForgetsAllEvenWhenAHideFails) {

@@ -19,12 +19,7 @@ ToastManager::~ToastManager() {
     return;
   }
   ForgetAll();
-  // Only a runtime initialization that the module made on this thread and
-  // did not end is ended here: an unbalanced call would end the host's own.
-  if (runtimeInitializations_.Outstanding()) {
-    RoUninitialize();
-    runtimeInitializations_.Ended();
-  }
+  EndOwnRuntimeInitialization();
 }
 
 HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutName) {
@@ -49,8 +44,17 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
 
 void ToastManager::UnInitializeToasts() {
   ForgetAll();
-  RoUninitialize();
-  runtimeInitializations_.Ended();
+  EndOwnRuntimeInitialization();
+}
+
+void ToastManager::EndOwnRuntimeInitialization() noexcept {
+  // Only one that the module made on this thread and has not ended: an
+  // unbalanced call would end the host's own, or, inside OnToastEvent, that
+  // of the platform's delivering thread.
+  if (runtimeInitializations_.Outstanding()) {
+    RoUninitialize();
+    runtimeInitializations_.Ended();
+  }
 }
 
 void ToastManager::ForgetAll() {

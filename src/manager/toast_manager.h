@@ -41,6 +41,7 @@ public:
 private:
   // Drops the callback, hides every recorded toast and clears the table.
   void ForgetAll();
+  void EndOwnRuntimeInitialization() noexcept;
   static void HideNotification(winrt_toast::IToastNotification* toast);
   // Calls the host, with the lock held by the caller.
   void NotifyHost(ToastId id, INT32 kind) noexcept;

@@ -63,11 +63,33 @@ void EndThreadRuntime() {
   }
 }
 
+namespace {
+
+// The module counts the runtime initializations it made on each thread and
+// ends no other. A run may make more than it ends, and ending the thread's
+// runtime behind the module's back would leave that count to the next run:
+// so, with one initialization of the thread's own in force, UnInitializeToasts
+// is called until it leaves that one alone.
+void EndModuleRuntimeInitializations() {
+  const UnobservedCalls quiet;
+  EndThreadRuntime();
+  for (;;) {
+    static_cast<void>(RoInitialize(RO_INIT_SINGLETHREADED));
+    UnInitializeToasts();
+    if (ThreadHasRuntime()) {
+      EndThreadRuntime();
+      return;
+    }
+  }
+}
+
+} // namespace
+
 std::string EndRun() {
   ClearFaults();
   UnInitializeToasts();
   ClearScreen();
-  EndThreadRuntime();
+  EndModuleRuntimeInitializations();
   const Outstanding live = Live();
   if (!(live == Outstanding{})) {
     return "outstanding: " + Describe(live);

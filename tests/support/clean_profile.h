@@ -42,7 +42,8 @@ void RestoreProcessDefaults();
 void EndThreadRuntime();
 
 // Forgets what a run left the way a host would (UnInitializeToasts), lets
-// the screen drop its toasts and ends the thread's runtime. Answers what is
+// the screen drop its toasts and ends the thread's runtime, the
+// initializations that the module still counts on it included. Answers what is
 // wrong afterwards: something still alive, or a call the module must not
 // make; empty when nothing is.
 std::string EndRun();

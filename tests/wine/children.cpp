@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,16 +25,31 @@ int Fail(const char* what) {
 
 // Wine reports neither private bytes nor a handle count
 // (GetProcessMemoryInfo, GetProcessHandleCount give 0), so the process is
-// measured directly: busy bytes in every heap, committed private pages,
-// and the handle values that are open.
+// measured directly: thread-local slots still free, busy bytes in every
+// heap, committed private pages, and the handle values that are open.
 struct Usage {
+  std::size_t freeThreadSlots = 0;
   SIZE_T heapBytes = 0;
   SIZE_T committedBytes = 0;
   DWORD handles = 0;
 };
 
+// Every slot that TlsAlloc still hands out, each given back at once; first,
+// so that the probe's own memory is gone before the heaps are walked.
+std::size_t FreeThreadSlots() {
+  std::vector<DWORD> taken;
+  for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) {
+    taken.push_back(slot);
+  }
+  for (const DWORD slot : taken) {
+    TlsFree(slot);
+  }
+  return taken.size();
+}
+
 Usage Measure() {
   Usage usage;
+  usage.freeThreadSlots = FreeThreadSlots();
   HANDLE heaps[64];
   const DWORD count = GetProcessHeaps(64, heaps);
   for (DWORD i = 0; i < count && i < 64; ++i) {
@@ -61,25 +78,18 @@ Usage Measure() {
   return usage;
 }
 
-#if defined(__i386__)
-// On x86 the DWARF unwinder of the statically linked runtime registers the
-// module's frames at load through winpthreads, which then keeps a record
-// of the loading thread (an event and a thread handle, about 350 bytes)
-// that its unload never frees. Nothing of the module's own may add to it.
-constexpr DWORD kToolchainHandlesPerLoad = 2;
-constexpr SIZE_T kToolchainBytesPerLoad = 400;
-#else
-constexpr DWORD kToolchainHandlesPerLoad = 0;
-constexpr SIZE_T kToolchainBytesPerLoad = 0;
-#endif
+// What a cycle does between LoadLibraryW and FreeLibrary.
+enum class CycleWork { LoadOnly, FailingInitialize, InitializeAndUnInitialize };
 
-// Each cycle loads the module, initializes, and gives it back: on even
-// cycles after UnInitializeToasts, on odd ones leaving the teardown to the
-// unload. The module must be gone after every FreeLibrary, and what the
-// process holds must not grow.
-int UnloadCycles() {
-  constexpr int kCycles = 1000;
-  constexpr int kWarmUp = 100;
+// More cycles than the process has thread slots (1,088 under Wine): a slot
+// kept per load would run them out long before the end.
+constexpr int kCycles = 10000;
+
+// Each cycle loads the module, does its work and gives the module back.
+// After the first load nothing the process holds may grow: thread slots and
+// handles not at all, memory by no more than the heaps' own bookkeeping.
+int LoadCycles(CycleWork work) {
+  constexpr int kWarmUp = 10;
   // A real host has these loaded already; otherwise every cycle would load
   // and unload them as well, which is Wine's time, not the module's.
   for (const wchar_t* system :
@@ -95,47 +105,52 @@ int UnloadCycles() {
   EnsureSettingsRoot();
   RecordingHost host;
   Usage before;
-  for (int cycle = 0; cycle < kCycles; ++cycle) {
+  for (int cycle = 0; cycle < kWarmUp + kCycles; ++cycle) {
     if (cycle == kWarmUp) {
       before = Measure();
     }
     LoadedModule module;
     if (!module.Loaded() || !module.Get().Complete()) {
+      std::printf("cycle %d: ", cycle);
       return Fail("LoadLibraryW or an export failed");
     }
-    if (module.Get().InitializeToasts(&host, kShortcutName) != S_OK) {
-      return Fail("InitializeToasts failed");
+    if (work == CycleWork::FailingInitialize &&
+        module.Get().InitializeToasts(nullptr, nullptr) != E_INVALIDARG) {
+      return Fail("InitializeToasts(NULL, NULL) did not refuse");
     }
-    if (cycle % 2 == 0) {
+    if (work == CycleWork::InitializeAndUnInitialize) {
+      if (module.Get().InitializeToasts(&host, kShortcutName) != S_OK) {
+        return Fail("InitializeToasts failed");
+      }
       module.Get().UnInitializeToasts();
-    }
-    module.Free();
-    if (ModuleMapped()) {
-      std::printf("cycle %d: ", cycle);
-      return Fail("Brevanote.dll still mapped after FreeLibrary");
     }
   }
   const Usage after = Measure();
-  std::printf(
-      "over %d cycles: heap bytes %lu -> %lu, committed private bytes %lu -> %lu, handles %lu -> %lu\n",
-      kCycles - kWarmUp, static_cast<unsigned long>(before.heapBytes),
-      static_cast<unsigned long>(after.heapBytes), static_cast<unsigned long>(before.committedBytes),
-      static_cast<unsigned long>(after.committedBytes), static_cast<unsigned long>(before.handles),
-      static_cast<unsigned long>(after.handles));
-  const auto cycles = static_cast<SIZE_T>(kCycles - kWarmUp);
-  if (after.handles > before.handles + kToolchainHandlesPerLoad * cycles) {
+  std::printf("over %d cycles: free thread slots %lu -> %lu, heap bytes %lu -> %lu, "
+              "committed private bytes %lu -> %lu, handles %lu -> %lu\n",
+              kCycles, static_cast<unsigned long>(before.freeThreadSlots),
+              static_cast<unsigned long>(after.freeThreadSlots), static_cast<unsigned long>(before.heapBytes),
+              static_cast<unsigned long>(after.heapBytes), static_cast<unsigned long>(before.committedBytes),
+              static_cast<unsigned long>(after.committedBytes), static_cast<unsigned long>(before.handles),
+              static_cast<unsigned long>(after.handles));
+  if (after.freeThreadSlots != before.freeThreadSlots) {
+    return Fail("thread-local slots were used up");
+  }
+  if (after.handles > before.handles) {
     return Fail("handles grew");
   }
-  // A leak of a few bytes a cycle would show as kilobytes; the allowance
-  // is for the heaps' own bookkeeping.
-  if (after.heapBytes > before.heapBytes + 4096 + kToolchainBytesPerLoad * cycles) {
+  // A leak of one byte a cycle would show as ten kilobytes.
+  if (after.heapBytes > before.heapBytes + 4096) {
     return Fail("heap memory grew");
   }
-  if (after.committedBytes > before.committedBytes + 256 * 1024 + kToolchainBytesPerLoad * cycles) {
+  if (after.committedBytes > before.committedBytes + 256 * 1024) {
     return Fail("committed memory grew");
   }
-  // Every runtime initialization was ended, by UnInitializeToasts or by the
-  // unload: once the host ends its own, the thread can become multithreaded.
+  if (!ModuleMapped()) {
+    return Fail("the module was unmapped: it should stay loaded from its first load on");
+  }
+  // Every runtime initialization the module made was ended: once the host
+  // ends its own, the thread can become multithreaded.
   RoUninitialize();
   if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) {
     return Fail("a runtime initialization was left behind on the thread");
@@ -247,6 +262,29 @@ int ExitDuringEvent() {
   return 0;
 }
 
+// A host whose OnToastEvent lets an exception escape. Exit code 0 when the
+// module caught it and the host went on.
+int ThrowingCallback() {
+  RecordingHost host;
+  StandinReset();
+  LoadedModule module;
+  if (!module.Loaded() || module.Get().InitializeToasts(&host, kShortcutName) != S_OK) {
+    return Fail("could not initialize");
+  }
+  host.SetReaction([](ToastId, int32_t) { throw std::runtime_error("from the host"); });
+  ToastId id = 0;
+  if (module.Get().ShowToast(L"Throwing", L"callback", nullptr, 0, &id) != S_OK ||
+      StandinDeliverToLatest(StandinActivated, 0) == 0) {
+    return Fail("no event delivered");
+  }
+  if (host.Events().size() != 1) {
+    return Fail("the event did not reach the host");
+  }
+  module.Get().UnInitializeToasts();
+  std::printf("the host's exception stopped in the module\n");
+  return 0;
+}
+
 } // namespace
 
 int RunScenario(const char* scenario) {
@@ -254,10 +292,13 @@ int RunScenario(const char* scenario) {
     const char* name;
     int (*run)();
   } const entries[] = {
-      {"unload-cycles", UnloadCycles},
+      {"load-cycles", [] { return LoadCycles(CycleWork::LoadOnly); }},
+      {"failing-initialize-cycles", [] { return LoadCycles(CycleWork::FailingInitialize); }},
+      {"initialize-cycles", [] { return LoadCycles(CycleWork::InitializeAndUnInitialize); }},
       {"late-event", LateEvent},
       {"exit-with-toasts", ExitWithToasts},
       {"exit-during-event", ExitDuringEvent},
+      {"throwing-callback", ThrowingCallback},
   };
   for (const Entry& entry : entries) {
     if (std::strcmp(entry.name, scenario) == 0) {

@@ -7,6 +7,9 @@
 #include <objbase.h>
 #include <roapi.h>
 
+#include <functional>
+#include <thread>
+
 namespace {
 
 using ExportsTest = HostTest;
@@ -64,6 +67,57 @@ TEST_F(ExportsTest, ExportsWorkBeforeInitializeAndAfterUnInitialize) {
   Initialize();
   Module().UnInitializeToasts();
   Module().UnInitializeToasts();
+}
+
+// UnInitializeToasts ends only a runtime initialization that the module
+// made on the calling thread: a second RoInitialize answering S_FALSE shows
+// the host's own still in force.
+TEST_F(ExportsTest, UnInitializeLeavesTheHostsOwnInitializationInForce) {
+  struct Case {
+    const char* label;
+    std::function<void()> act;
+  } const cases[] = {
+      {"no InitializeToasts", [this] { Module().UnInitializeToasts(); }},
+      {"one more UnInitializeToasts than InitializeToasts",
+       [this] {
+         Initialize();
+         Module().UnInitializeToasts();
+         Module().UnInitializeToasts();
+       }},
+      {"InitializeToasts made on another thread",
+       [this] {
+         std::thread([this] {
+           EXPECT_EQ(Module().InitializeToasts(&host_, L"Brevanote Wine Test"), S_OK);
+           RoUninitialize();
+         }).join();
+         Module().UnInitializeToasts();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(RoInitialize(RO_INIT_SINGLETHREADED), S_OK);
+    c.act();
+    EXPECT_EQ(RoInitialize(RO_INIT_SINGLETHREADED), S_FALSE) << "the host's initialization was ended";
+    RoUninitialize();
+    RoUninitialize();
+  }
+}
+
+TEST_F(ExportsTest, UnInitializeInsideACallbackLeavesTheDeliveringThreadInitialized) {
+  Initialize();
+  HRESULT again = E_FAIL;
+  host_.SetReaction([this, &again](ToastId, int32_t) {
+    Module().UnInitializeToasts();
+    // The platform's own multithreaded initialization of the thread.
+    again = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (SUCCEEDED(again)) {
+      CoUninitialize();
+    }
+  });
+  ToastId id = 0;
+  ASSERT_EQ(Module().ShowToast(L"Title", L"Body", nullptr, 0, &id), S_OK);
+  ASSERT_NE(StandinDeliverToLatest(StandinActivated, 0), 0);
+  EXPECT_EQ(again, S_FALSE) << "the delivering thread's initialization was ended";
 }
 
 } // namespace

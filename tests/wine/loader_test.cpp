@@ -46,8 +46,24 @@ std::string NameOf(const ::testing::TestParamInfo<ChildCase>& info) {
   return name;
 }
 
+// An exception that escapes the host's OnToastEvent. On x64 the module
+// catches it and the host goes on. On x86 each module's unwinder knows only
+// the frames that module registered (DWARF-2 tables), so the host's runtime
+// cannot unwind into the module's frames: it ends the process (abort, exit
+// code 3), as the host notes say.
+TEST(LoaderTest, AnExceptionEscapingOnToastEventStopsInTheModuleOnX64Only) {
+  std::string output;
+  const DWORD exitCode = RunChild(L"throwing-callback", &output);
+#if defined(__i386__)
+  EXPECT_EQ(exitCode, 3u) << output;
+#else
+  EXPECT_EQ(exitCode, 0u) << output;
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, ChildProcessTest,
-                         ::testing::Values(ChildCase{L"unload-cycles"}, ChildCase{L"late-event"},
+                         ::testing::Values(ChildCase{L"load-cycles"}, ChildCase{L"failing-initialize-cycles"},
+                                           ChildCase{L"initialize-cycles"}, ChildCase{L"late-event"},
                                            ChildCase{L"exit-with-toasts"}, ChildCase{L"exit-during-event"}),
                          NameOf);
 

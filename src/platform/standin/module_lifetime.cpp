@@ -18,6 +18,6 @@ void KeepModuleLoaded() noexcept {
   static_cast<void>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE));
 }
 
-// The native build shares the process's C++ runtime: nothing of it is ours
-// to give back.
-void ReleaseModuleRuntime() noexcept {}
+// The native build shares the process's C++ runtime, which leaves nothing
+// of the module's behind at dlclose.
+void KeepModuleLoadedFromFirstLoad() noexcept {}
