@@ -1,5 +1,6 @@
 // Counts, per thread, the runtime initializations the module made and has
-// not yet ended, so that the unload teardown never ends one it did not make.
+// not yet ended, so that neither UnInitializeToasts nor the unload teardown
+// ever ends one it did not make.
 #pragma once
 
 #include "platform/thread_count.h"
