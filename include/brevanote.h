@@ -238,6 +238,35 @@ BREVANOTE_API void BREVANOTE_CALL HideToast(ToastId id);
  * cursor, is in front; 0 otherwise and on any failure. */
 BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
 
+/* S_OK; E_INVALIDARG for a null options, a size smaller than the struct, an
+ * unknown policy, or a shortcut name null or empty where the policy needs
+ * one; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when an existing shortcut
+ * is required and absent; otherwise the failing platform code. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const BrevanoteOptions* options);
+
+/* S_OK and *outId set; E_INVALIDARG for a null toast or outId, a size
+ * smaller than the struct, a null title, body, button label or button
+ * arguments, more than BREVANOTE_MAX_BUTTONS buttons, an unknown duration or
+ * scenario, or a tag or group of more than 64 characters; otherwise the
+ * failing step's code, *outId untouched. A toast given the tag and group of
+ * a shown one replaces it in place, and the module forgets the older one. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const BrevanoteToast* toast,
+                                                                   ToastId* outId);
+
+/* Take toasts off the screen and out of the notification history: one by
+ * its id, those with a tag (in a group; null or empty: the module's
+ * group), a whole group, or all of the program's. Unknown ones are no
+ * error. S_OK, or the failing platform code. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveToast(ToastId id);
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveToastsByTag(const BrevanoteChar* tag,
+                                                                const BrevanoteChar* group);
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveToastGroup(const BrevanoteChar* group);
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveAllToasts(void);
+
+/* S_OK with *setting a BrevanoteNotificationSetting; E_INVALIDARG for a
+ * null setting; otherwise the code of the platform that could not tell. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL GetNotificationSetting(int32_t* setting);
+
 #if defined(__cplusplus)
 }
 #endif

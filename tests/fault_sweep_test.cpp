@@ -8,10 +8,12 @@
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
 #include "support/fault_sweep.h"
+#include "support/recording_handler.h"
 #include "support/standin_fixture.h"
 #include "toast/toast_id_counter.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using fault_sweep::Step;
@@ -24,6 +26,7 @@ namespace {
 
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
 constexpr ToastId kUntouched = 0xDEADBEEFu;
+const std::string kAppId = "Zalvorink Lab.QRN.Toasts";
 const WideString kLnkNameKey = kSettingsRootKeyPath + u"\\Brevanote";
 
 // What the settings store does with a failure: nothing the caller sees.
@@ -309,6 +312,195 @@ TEST_F(FaultSweepTest, UnInitializeToasts) {
     }
     EXPECT_EQ(host_.Events().size(), before) << "no event reaches a host after UnInitializeToasts";
     toasts.clear();
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+// The second interface.
+class ExtendedSweep : public FaultSweepTest {
+protected:
+  void InitializeExtended() {
+    const BrevanoteOptions options = handler_.Options(WIDE("Sweep"));
+    ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  }
+  static std::vector<InterfaceRef<ToastNotification>> History() { return standin::History(kAppId); }
+
+  RecordingHandler handler_;
+};
+
+TEST_F(ExtendedSweep, ShowToastWithContent) {
+  const BrevanoteButton buttons[] = {{WIDE("Reply"), WIDE("reply")}, {WIDE("Mute"), WIDE("mute")}};
+  BrevanoteToast content{};
+  content.size = sizeof(content);
+  content.title = WIDE("Title <&>");
+  content.body = WIDE("Body");
+  content.imagePath = WIDE("C:\\Pictures\\cat.png");
+  content.attribution = WIDE("via Sweep");
+  content.launchArguments = WIDE("open");
+  content.group = WIDE("sweep");
+  content.buttons = buttons;
+  content.buttonCount = 2;
+  content.expiryMs = 60000;
+  content.scenario = BrevanoteScenarioReminder;
+  content.silent = 1;
+  HRESULT result = S_OK;
+  ToastId id = kUntouched;
+  ToastId lastBefore = 0;
+  Step step;
+  step.name = "ShowToastWithContent";
+  step.arrange = [&] {
+    FreshRun();
+    InitializeExtended();
+    id = kUntouched;
+    lastBefore = toast_id_counter::last.load();
+  };
+  step.act = [&] { result = ShowToastWithContent(&content, &id); };
+  step.check = [&](const SweepRun& run) {
+    EXPECT_EQ(result, run.AnyFailed() ? run.injectedResult : S_OK);
+    const ToastId used = toast_id_counter::last.load() - lastBefore;
+    EXPECT_EQ(used, run.Succeeded("CreateToastNotification") ? 1u : 0u);
+    if (result == S_OK) {
+      EXPECT_EQ(id, toast_id_counter::last.load());
+      ASSERT_EQ(standin::OnScreen().size(), 1u);
+      const standin::ContentView view = standin::LatestShown()->Content();
+      EXPECT_EQ(view.texts, (std::vector<WideString>{u"Title <&>", u"Body"}));
+      EXPECT_EQ(view.actions.size(), 2u);
+      EXPECT_EQ(view.group, u"sweep");
+      EXPECT_NE(view.expiresAt, 0);
+      ASSERT_EQ(History().size(), 1u);
+      EXPECT_EQ(RemoveToast(id), S_OK);
+      EXPECT_TRUE(History().empty()) << "recorded under its label";
+    } else {
+      EXPECT_EQ(id, kUntouched);
+      EXPECT_TRUE(standin::ScreenLog().empty()) << "nothing shown";
+      EXPECT_TRUE(History().empty());
+    }
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+TEST_F(ExtendedSweep, RemoveToastWhileShown) {
+  ToastId id = 0;
+  HRESULT result = S_OK;
+  Step step;
+  step.name = "RemoveToast";
+  step.arrange = [&] {
+    FreshRun();
+    InitializeExtended();
+    BrevanoteToast content{};
+    content.size = sizeof(content);
+    content.title = WIDE("T");
+    content.body = WIDE("B");
+    ASSERT_EQ(ShowToastWithContent(&content, &id), S_OK);
+  };
+  step.act = [&] { result = RemoveToast(id); };
+  step.check = [&](const SweepRun& run) {
+    // A failed hide is swallowed; a failure of the history is returned. A
+    // hidden toast has left the history as well.
+    EXPECT_TRUE(result == S_OK || result == run.injectedResult);
+    EXPECT_EQ(result == S_OK || run.Succeeded("Hide"), History().empty());
+    EXPECT_EQ(standin::OnScreen().empty(), run.Succeeded("Hide") || run.Succeeded("RemoveGroupedTagWithId"));
+    EXPECT_FALSE(HideMakesPlatformCalls(id)) << "no longer recorded";
+    // The label is kept for a failure, so that a retry removes it.
+    standin::ResetForTest();
+    EXPECT_EQ(RemoveToast(id), S_OK);
+    EXPECT_TRUE(History().empty());
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+TEST_F(ExtendedSweep, RemoveAllToasts) {
+  HRESULT result = S_OK;
+  Step step;
+  step.name = "RemoveAllToasts";
+  step.arrange = [&] {
+    FreshRun();
+    InitializeExtended();
+    ToastId id = 0;
+    ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
+    BrevanoteToast content{};
+    content.size = sizeof(content);
+    content.title = WIDE("T");
+    content.body = WIDE("B");
+    ASSERT_EQ(ShowToastWithContent(&content, &id), S_OK);
+  };
+  step.act = [&] { result = RemoveAllToasts(); };
+  step.check = [&](const SweepRun& run) {
+    EXPECT_TRUE(result == S_OK || result == run.injectedResult);
+    EXPECT_EQ(result == S_OK, run.Succeeded("ClearWithId"));
+    // Hidden in ascending id order: the second toast is the one with a tag,
+    // and a hidden toast has left the history.
+    std::vector<bool> hides;
+    for (std::size_t index = 0; index < run.calls.size(); ++index) {
+      if (run.calls[index] == "Hide") {
+        hides.push_back(!run.failed[index]);
+      }
+    }
+    const bool labelledHidden = hides.size() == 2 && hides[1];
+    EXPECT_EQ(result == S_OK || labelledHidden, History().empty());
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+TEST_F(ExtendedSweep, GetNotificationSetting) {
+  HRESULT result = S_OK;
+  int32_t setting = -7;
+  Step step;
+  step.name = "GetNotificationSetting";
+  step.arrange = [&] {
+    FreshRun();
+    InitializeExtended();
+    standin::SetNotificationSetting(winrt_toast::NotificationSetting_DisabledForUser);
+    setting = -7;
+  };
+  step.act = [&] { result = GetNotificationSetting(&setting); };
+  step.check = [&](const SweepRun& run) {
+    EXPECT_EQ(result, run.AnyFailed() ? run.injectedResult : S_OK);
+    EXPECT_EQ(setting, result == S_OK ? winrt_toast::NotificationSetting_DisabledForUser : -7);
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+TEST_F(ExtendedSweep, InitializeRequiringAnExistingShortcut) {
+  HRESULT result = S_OK;
+  Step step;
+  step.name = "InitializeToastsWithOptions (existing shortcut)";
+  step.arrange = [&] {
+    FreshRun();
+    // The host's own shortcut.
+    std::ofstream(NativeShortcut("Host Made")) << "shortcut";
+  };
+  step.act = [&] {
+    const BrevanoteOptions options = handler_.Options(WIDE("Host Made"), BrevanoteShortcutRequireExisting);
+    result = InitializeToastsWithOptions(&options);
+  };
+  step.check = [&](const SweepRun& run) {
+    HRESULT expected = S_OK;
+    for (std::size_t index = 0; index < run.calls.size() && expected == S_OK; ++index) {
+      if (!run.failed[index]) {
+        continue;
+      }
+      const std::string& call = run.calls[index];
+      expected = call == "GetEnvironmentVariableW" ? E_INVALIDARG
+                 : call == "GetFileAttributesW"    ? static_cast<HRESULT>(0x80070002u)
+                                                   : run.injectedResult;
+    }
+    EXPECT_EQ(result, expected);
+    EXPECT_FALSE(run.Made("CoCreateInstance")) << "no shortcut written";
+    EXPECT_FALSE(run.Made("RegSetValueExW")) << "nothing remembered";
+    const std::size_t before = handler_.Events().size();
+    if (!standin::ThreadHasRuntime()) {
+      ASSERT_EQ(RoInitialize(RO_INIT_SINGLETHREADED), S_OK);
+    }
+    ToastId id = 0;
+    ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
+    standin::LatestShown()->Deliver(ToastEvent::Activated);
+    EXPECT_EQ(handler_.Events().size(), before + (result == S_OK ? 1u : 0u));
   };
   step.teardown = [] { TearDownRun(); };
   SweepAndPrint(step);

@@ -12,3 +12,6 @@ inline constexpr WCHAR kToastNotificationClass[] = WIDE("Windows.UI.Notification
 static_assert(sizeof(kToastAppId) / sizeof(WCHAR) - 1 == 24);
 static_assert(sizeof(kToastNotificationManagerClass) / sizeof(WCHAR) - 1 == 49);
 static_assert(sizeof(kToastNotificationClass) / sizeof(WCHAR) - 1 == 42);
+
+// The group of every second-interface toast the host gives none.
+inline constexpr WCHAR kToastGroup[] = WIDE("Brevanote");

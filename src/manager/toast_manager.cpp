@@ -35,9 +35,43 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
 
     const ScopedLock hold(lock_);
     callback_ = callback;
+    handler_ = nullptr;
+    handlerContext_ = nullptr;
     return S_OK;
   } catch (const ToastException& failure) {
     // The host learns the code of the step that failed; nothing is undone.
+    return failure.Result();
+  }
+}
+
+HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* options) {
+  try {
+    if (options == nullptr || options->size < sizeof(BrevanoteOptions)) {
+      throw ToastException(E_INVALIDARG);
+    }
+    const INT32 policy = options->shortcutPolicy;
+    const bool named = options->shortcutName != nullptr && options->shortcutName[0] != 0;
+    const bool knownPolicy = policy == BrevanoteShortcutCreate ||
+                             policy == BrevanoteShortcutRequireExisting || policy == BrevanoteShortcutNone;
+    if (!knownPolicy || (policy != BrevanoteShortcutNone && !named)) {
+      throw ToastException(E_INVALIDARG);
+    }
+    RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
+    runtimeInitializations_.Made();
+
+    if (policy == BrevanoteShortcutCreate) {
+      EnsureShortcut(options->shortcutName);
+    } else if (policy == BrevanoteShortcutRequireExisting) {
+      RequireShortcut(options->shortcutName);
+    }
+
+    const ScopedLock hold(lock_);
+    callback_ = nullptr;
+    handler_ = options->handler;
+    handlerContext_ = options->context;
+    return S_OK;
+  } catch (const ToastException& failure) {
+    // As InitializeToasts: the failing step's code, nothing undone.
     return failure.Result();
   }
 }
@@ -60,6 +94,9 @@ void ToastManager::EndOwnRuntimeInitialization() noexcept {
 void ToastManager::ForgetAll() {
   const ScopedLock hold(lock_);
   callback_ = nullptr;
+  handler_ = nullptr;
+  handlerContext_ = nullptr;
+  labels_.Clear();
   // Ascending id order; a failed hide is swallowed and the walk goes on.
   // The platform may deliver the toast's own event on this thread while it
   // hides it, and that event takes the entry out of the table: the walk
@@ -89,6 +126,11 @@ InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
 }
 
 void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept {
+  static const ToastEventDetails none;
+  DispatchToastEvent(id, kind, none);
+}
+
+void ToastManager::DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept {
   // Released after the lock is let go, as the last reference may end the
   // platform's toast.
   InterfaceRef<IToastNotification> taken;
@@ -97,18 +139,30 @@ void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept {
   // between.
   const ScopedLock hold(lock_);
   taken = shownToasts_.Take(id);
-  NotifyHost(id, kind);
+  NotifyHost(id, kind, details);
 }
 
-void ToastManager::NotifyHost(ToastId id, INT32 kind) noexcept {
-  if (callback_ == nullptr) {
+void ToastManager::NotifyHost(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept {
+  if (callback_ != nullptr) {
+    try {
+      callback_->OnToastEvent(id, kind);
+    } catch (...) {
+      // The host's exception must not unwind into the platform's thread.
+    }
     return;
   }
-  try {
-    callback_->OnToastEvent(id, kind);
-  } catch (...) {
-    // The host's exception must not unwind into the platform's thread.
+  if (handler_ == nullptr) {
+    return;
   }
+  BrevanoteToastEvent event{};
+  event.size = sizeof(event);
+  event.id = id;
+  event.kind = kind;
+  event.reason = kind == ToastEventDismissed ? details.reason : BrevanoteDismissalUnknown;
+  event.errorCode = kind == ToastEventFailed ? details.errorCode : S_OK;
+  event.arguments = details.arguments.c_str();
+  // A C function: nothing is thrown through it.
+  handler_(handlerContext_, &event);
 }
 
 void ToastManager::HideNotification(IToastNotification* toast) {
@@ -132,6 +186,7 @@ void ToastManager::AbandonAtProcessExit() noexcept {
   // died holding it. The references are left to the ending process, since
   // releasing them would call into a platform that may be torn down.
   callback_ = nullptr;
+  handler_ = nullptr;
   using Table = decltype(shownToasts_);
   // Moved into storage that is never destroyed; the move allocates nothing.
   alignas(Table) static unsigned char forgotten[sizeof(Table)];

@@ -6,10 +6,18 @@
 
 #include "brevanote.h"
 #include "manager/runtime_initialization.h"
+#include "manager/toast_labels.h"
 #include "manager/toast_table.h"
 #include "platform/interface_ref.h"
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
+
+// What an event of a second-interface toast carries beyond its kind.
+struct ToastEventDetails {
+  INT32 reason = BrevanoteDismissalUnknown;
+  HRESULT errorCode = S_OK;
+  WideString arguments;
+};
 
 class ToastManager {
 public:
@@ -30,9 +38,19 @@ public:
   // Defined in mode/metro_mode.cpp.
   bool IsMetroMode() noexcept;
 
+  // The second interface.
+  HRESULT InitializeToastsWithOptions(const BrevanoteOptions* options);
+  HRESULT ShowToastWithContent(const BrevanoteToast* content, ToastId* outId);
+  HRESULT RemoveToast(ToastId id);
+  HRESULT RemoveToastsByTag(PCWSTR tag, PCWSTR group);
+  HRESULT RemoveToastGroup(PCWSTR group);
+  HRESULT RemoveAllToasts();
+  HRESULT GetNotificationSetting(INT32* setting);
+
   void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
   InterfaceRef<winrt_toast::IToastNotification> TakeToast(ToastId id);
   void DispatchToastEvent(ToastId id, INT32 kind) noexcept;
+  void DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept;
 
   // Process exit: the platform may already be gone, so forget the table
   // without touching any platform object.
@@ -44,11 +62,22 @@ private:
   void EndOwnRuntimeInitialization() noexcept;
   static void HideNotification(winrt_toast::IToastNotification* toast);
   // Calls the host, with the lock held by the caller.
-  void NotifyHost(ToastId id, INT32 kind) noexcept;
+  void NotifyHost(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept;
+  // Records a second-interface toast under its label, forgetting the toasts
+  // it replaces; under the lock.
+  void RecordLabelledToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast,
+                           const ToastLabel& label);
+  // Takes the toasts with these ids out of the table and hides them, then
+  // removes `label`'s toasts from the history (all of them for null).
+  void RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag, const WideString* group);
 
+  // One of the two is set after a successful initialization, never both.
   ToastCallback* callback_ = nullptr;
+  BrevanoteEventHandler handler_ = nullptr;
+  void* handlerContext_ = nullptr;
   RecursiveLock lock_;
   ToastTable shownToasts_;
+  ToastLabels labels_;
   bool abandoned_ = false;
   // Destroyed after the destructor's body, which still asks it.
   RuntimeInitializations runtimeInitializations_;

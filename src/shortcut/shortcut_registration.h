@@ -9,6 +9,10 @@
 // raises ToastException when it cannot be written.
 void EnsureShortcut(PCWSTR shortcutName);
 
+// Raises HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) unless a shortcut named
+// `shortcutName` lies in the Programs folder; writes nothing.
+void RequireShortcut(PCWSTR shortcutName);
+
 // "APPDATA" followed by "\Microsoft\Windows\Start Menu\Programs\"; raises
 // when "APPDATA" is absent, empty or longer than a path buffer holds.
 WideString ProgramsFolderPath();

@@ -1,13 +1,17 @@
 #include "toast/toast_event_handler.h"
 
 #include "manager/toast_manager.h"
+#include "platform/owned_string.h"
 #include "toast/toast_id_counter.h"
+
+#include <new>
 
 using winrt_toast::IToastActivatedHandler;
 using winrt_toast::IToastDismissedHandler;
 using winrt_toast::IToastFailedHandler;
 
-ToastEventHandler::ToastEventHandler() noexcept : id_(toast_id_counter::Next()) {}
+ToastEventHandler::ToastEventHandler(Detail detail) noexcept
+    : id_(toast_id_counter::Next()), detail_(detail) {}
 
 HRESULT STDMETHODCALLTYPE ToastEventHandler::QueryInterface(REFIID riid, void** object) noexcept {
   if (object == nullptr) {
@@ -42,20 +46,59 @@ ULONG STDMETHODCALLTYPE ToastEventHandler::Release() noexcept {
 }
 
 HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
-                                                    IInspectable* /*args*/) noexcept {
-  TheToastManager().DispatchToastEvent(id_, ToastEventActivated);
-  return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(
-    winrt_toast::IToastNotification* /*sender*/, winrt_toast::IToastDismissedEventArgs* /*args*/) noexcept {
-  // Every dismissal reason reaches the host as the one kind.
-  TheToastManager().DispatchToastEvent(id_, ToastEventDismissed);
+                                                    IInspectable* args) noexcept {
+  if (detail_ == Detail::KindOnly) {
+    TheToastManager().DispatchToastEvent(id_, ToastEventActivated);
+    return S_OK;
+  }
+  ToastEventDetails details;
+  // The button's arguments, or the toast's launch arguments; none when the
+  // platform cannot tell them.
+  try {
+    InterfaceRef<winrt_toast::IToastActivatedEventArgs> activated;
+    if (args != nullptr && SUCCEEDED(args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(),
+                                                          activated.PutVoid()))) {
+      OwnedString arguments;
+      if (SUCCEEDED(activated->get_Arguments(arguments.Put()))) {
+        details.arguments = arguments.Text();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    details.arguments.clear();
+  }
+  TheToastManager().DispatchToastEvent(id_, ToastEventActivated, details);
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
-                                                    winrt_toast::IToastFailedEventArgs* /*args*/) noexcept {
-  TheToastManager().DispatchToastEvent(id_, ToastEventFailed);
+                                                    winrt_toast::IToastDismissedEventArgs* args) noexcept {
+  if (detail_ == Detail::KindOnly) {
+    // Every dismissal reason reaches the host as the one kind.
+    TheToastManager().DispatchToastEvent(id_, ToastEventDismissed);
+    return S_OK;
+  }
+  ToastEventDetails details;
+  winrt_toast::ToastDismissalReason reason{};
+  if (args != nullptr && SUCCEEDED(args->get_Reason(&reason))) {
+    details.reason = reason;
+  }
+  TheToastManager().DispatchToastEvent(id_, ToastEventDismissed, details);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
+                                                    winrt_toast::IToastFailedEventArgs* args) noexcept {
+  if (detail_ == Detail::KindOnly) {
+    TheToastManager().DispatchToastEvent(id_, ToastEventFailed);
+    return S_OK;
+  }
+  ToastEventDetails details;
+  // A failure whose code the platform cannot tell is still a failure.
+  details.errorCode = E_FAIL;
+  HRESULT code = S_OK;
+  if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code))) {
+    details.errorCode = code;
+  }
+  TheToastManager().DispatchToastEvent(id_, ToastEventFailed, details);
   return S_OK;
 }

@@ -12,8 +12,12 @@ class ToastEventHandler final : public winrt_toast::IToastActivatedHandler,
                                 public winrt_toast::IToastDismissedHandler,
                                 public winrt_toast::IToastFailedHandler {
 public:
+  // What the handler passes on: the kind alone, or, for a toast of the
+  // second interface, the reason, the error code and the arguments too.
+  enum class Detail { KindOnly, Full };
+
   // Count 1, owned by the creator; takes the next ToastId.
-  ToastEventHandler() noexcept;
+  explicit ToastEventHandler(Detail detail = Detail::KindOnly) noexcept;
 
   ToastEventHandler(const ToastEventHandler&) = delete;
   ToastEventHandler& operator=(const ToastEventHandler&) = delete;
@@ -42,4 +46,5 @@ private:
 
   std::atomic<LONG> references_{1};
   const ToastId id_;
+  const Detail detail_;
 };

@@ -121,6 +121,7 @@ void ClearScreen() {
     screen.setting = winrt_toast::NotificationSetting_Enabled;
   }
   // Released outside the mutex: a toast's end releases the module's handlers.
+  ClearHistory();
 }
 
 void SetShowHook(std::function<void(ToastNotification&)> hook) {

@@ -27,7 +27,7 @@ struct ScreenAction {
 std::vector<InterfaceRef<ToastNotification>> OnScreen();
 InterfaceRef<ToastNotification> LatestShown();
 std::vector<ScreenAction> ScreenLog();
-// Nothing on screen, an empty log, no hooks.
+// Nothing on screen or in the history, an empty log, no hooks.
 void ClearScreen();
 
 // What every notifier's Setting answers; Enabled after ClearScreen.

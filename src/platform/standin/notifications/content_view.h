@@ -20,6 +20,10 @@ struct ContentView {
   WideString scenario;           // <toast scenario>
   bool silent = false;           // <audio silent="true">
   std::vector<Action> actions;   // the buttons, in order
+  // Not content, but what a presenter needs beside it.
+  WideString tag;      // empty: none
+  WideString group;    // empty: none
+  INT64 expiresAt = 0; // 100-ns ticks since 1601 UTC; 0: the platform's own
 };
 
 } // namespace standin

@@ -24,6 +24,9 @@ public:
   // then its handlers run. `detail` is the dismissal reason or the
   // failure's error code.
   virtual void Deliver(ToastEvent event, INT32 detail) = 0;
+  // Raises Activated with these arguments: a button's, where Deliver gives
+  // a click on the toast itself.
+  virtual void DeliverActivation(const WideString& arguments) = 0;
 
 protected:
   ~PresentedToast() = default;

@@ -1,9 +1,12 @@
 #include "platform/standin/notifications/toast_service.h"
 
 #include "platform/standin/notifications/activation_table.h"
-#include "platform/standin/notifications/xml_dom.h"
-
 #include "platform/standin/notifications/presenter.h"
+#include "platform/standin/notifications/toast_history.h"
+#include "platform/standin/notifications/xml_dom.h"
+#include "platform/winrt_foundation.h"
+
+#include <utility>
 
 using winrt_dom::IXmlDocument;
 using winrt_toast::IToastNotification;
@@ -38,6 +41,26 @@ private:
   HRESULT code_;
 };
 
+// What the Activated event's argument answers to.
+class ActivatedEventArgs final : public InspectableObject<winrt_toast::IToastActivatedEventArgs> {
+public:
+  explicit ActivatedEventArgs(WideString arguments) : arguments_(std::move(arguments)) {}
+  HRESULT STDMETHODCALLTYPE get_Arguments(HSTRING* value) noexcept override {
+    if (value == nullptr) {
+      return E_POINTER;
+    }
+    *value = nullptr;
+    if (const HRESULT injected = EnterCall("get_Arguments"); FAILED(injected)) {
+      return injected;
+    }
+    // A string of the caller's, which it deletes.
+    return WindowsCreateString(arguments_.c_str(), static_cast<UINT32>(arguments_.size()), value);
+  }
+
+private:
+  WideString arguments_;
+};
+
 class ToastNotifier final : public InspectableObject<IToastNotifier> {
 public:
   explicit ToastNotifier(std::string appId) : appId_(std::move(appId)) {}
@@ -51,11 +74,21 @@ public:
       return E_INVALIDARG;
     }
     ToastPresenter* presenter = CurrentPresenter();
-    if (presenter == nullptr) {
-      return S_OK;
-    }
     try {
-      return presenter->Show(*toast, toast->Content(), appId_);
+      const HRESULT shown = presenter == nullptr ? S_OK : presenter->Show(*toast, toast->Content(), appId_);
+      if (FAILED(shown)) {
+        return shown;
+      }
+      toast->PutUp();
+      // The platform replaces a toast with the same tag and group in place:
+      // the older one leaves the screen and the history without an event of
+      // its own, as a notification server does with replaces_id.
+      if (const auto replaced = AddToHistory(*toast, appId_)) {
+        if (replaced->TakeDown() && presenter != nullptr) {
+          presenter->Left(*replaced.Get());
+        }
+      }
+      return S_OK;
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
@@ -69,6 +102,8 @@ public:
     if (toast == nullptr) {
       return E_INVALIDARG;
     }
+    toast->TakeDown();
+    LeaveHistory(*toast);
     if (ToastPresenter* presenter = CurrentPresenter()) {
       presenter->Hide(*toast, appId_);
     }
@@ -94,8 +129,21 @@ private:
   std::string appId_;
 };
 
-class NotificationManagerStatics final : public InspectableObject<IToastNotificationManagerStatics> {
+class NotificationManagerStatics final
+    : public InspectableObject<IToastNotificationManagerStatics,
+                               winrt_toast::IToastNotificationManagerStatics2> {
 public:
+  HRESULT STDMETHODCALLTYPE get_History(winrt_toast::IToastNotificationHistory** value) noexcept override {
+    if (value == nullptr) {
+      return E_POINTER;
+    }
+    *value = nullptr;
+    if (const HRESULT injected = EnterCall("get_History"); FAILED(injected)) {
+      return injected;
+    }
+    return MakeHistory(value);
+  }
+
   HRESULT STDMETHODCALLTYPE CreateToastNotifier(IToastNotifier** result) noexcept override {
     *result = nullptr;
     return UnexpectedCall("CreateToastNotifier");
@@ -141,6 +189,98 @@ public:
   }
 };
 
+// A boxed DateTime, as the module hands a toast its expiration.
+class BoxedDateTime final : public InspectableObject<winrt_foundation::IReferenceDateTime> {
+public:
+  explicit BoxedDateTime(winrt_foundation::DateTime value) noexcept : value_(value) {}
+  HRESULT STDMETHODCALLTYPE get_Value(winrt_foundation::DateTime* value) noexcept override {
+    if (value == nullptr) {
+      return E_POINTER;
+    }
+    *value = value_;
+    return S_OK;
+  }
+
+  winrt_foundation::DateTime Value() const noexcept { return value_; }
+
+private:
+  winrt_foundation::DateTime value_;
+};
+
+// Windows.Foundation.PropertyValue: only the DateTime box is made.
+class PropertyValueStatics final : public InspectableObject<winrt_foundation::IPropertyValueStatics> {
+public:
+  HRESULT STDMETHODCALLTYPE CreateDateTime(winrt_foundation::DateTime value,
+                                           IInspectable** result) noexcept override {
+    if (result == nullptr) {
+      return E_POINTER;
+    }
+    *result = nullptr;
+    if (const HRESULT injected = EnterCall("CreateDateTime"); FAILED(injected)) {
+      return injected;
+    }
+    try {
+      *result = MakeObject<BoxedDateTime>(value);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE CreateEmpty(IInspectable** value) noexcept override { return Refused(value); }
+  HRESULT STDMETHODCALLTYPE CreateUInt8(BYTE /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateInt16(std::int16_t /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateUInt16(std::uint16_t /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateInt32(INT32 /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateUInt32(UINT32 /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateInt64(INT64 /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateUInt64(std::uint64_t /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateSingle(float /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateDouble(double /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateChar16(WCHAR /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateBoolean(boolean /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateString(HSTRING /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateInspectable(IInspectable* /*value*/,
+                                              IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+  HRESULT STDMETHODCALLTYPE CreateGuid(GUID /*value*/, IInspectable** result) noexcept override {
+    return Refused(result);
+  }
+
+private:
+  static HRESULT Refused(IInspectable** result) noexcept {
+    if (result != nullptr) {
+      *result = nullptr;
+    }
+    return UnexpectedCall("IPropertyValueStatics: a value other than a DateTime");
+  }
+};
+
 template <class Handler> void ReleaseAll(std::vector<Handler*>& handlers) {
   for (Handler* handler : handlers) {
     handler->Release();
@@ -182,9 +322,98 @@ HRESULT STDMETHODCALLTYPE ToastNotification::get_Content(IXmlDocument** value) n
   return UnexpectedCall("get_Content");
 }
 
-HRESULT STDMETHODCALLTYPE ToastNotification::put_ExpirationTime(IInspectable* /*value*/) noexcept {
-  // The module sets no expiration: its lifetime argument has no effect.
-  return UnexpectedCall("put_ExpirationTime");
+HRESULT STDMETHODCALLTYPE ToastNotification::put_ExpirationTime(IInspectable* value) noexcept {
+  if (const HRESULT injected = EnterCall("put_ExpirationTime"); FAILED(injected)) {
+    return injected;
+  }
+  // Null clears it; anything else must be a boxed DateTime.
+  // The platform reads its own box, not through the module's calls.
+  INT64 ticks = 0;
+  if (value != nullptr) {
+    const auto* boxed = dynamic_cast<BoxedDateTime*>(value);
+    if (boxed == nullptr) {
+      return E_INVALIDARG;
+    }
+    ticks = boxed->Value().UniversalTime;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
+  expiresAt_ = ticks;
+  return S_OK;
+}
+
+namespace {
+// The platform's limit on a tag or group from build 15063 on.
+constexpr UINT32 kMaxLabel = 64;
+
+HRESULT SetLabel(const char* operation, std::mutex& mutex, WideString& label, HSTRING value) {
+  if (const HRESULT injected = EnterCall(operation); FAILED(injected)) {
+    return injected;
+  }
+  UINT32 length = 0;
+  PCWSTR text = WindowsGetStringRawBuffer(value, &length);
+  // An empty one is refused, as is one beyond the limit.
+  if (length == 0 || length > kMaxLabel) {
+    return E_INVALIDARG;
+  }
+  try {
+    const std::lock_guard<std::mutex> hold(mutex);
+    label.assign(text, length);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+} // namespace
+
+HRESULT STDMETHODCALLTYPE ToastNotification::put_Tag(HSTRING value) noexcept {
+  return SetLabel("put_Tag", mutex_, tag_, value);
+}
+
+HRESULT STDMETHODCALLTYPE ToastNotification::put_Group(HSTRING value) noexcept {
+  return SetLabel("put_Group", mutex_, group_, value);
+}
+
+HRESULT STDMETHODCALLTYPE ToastNotification::get_Tag(HSTRING* value) noexcept {
+  if (value != nullptr) {
+    *value = nullptr;
+  }
+  return UnexpectedCall("IToastNotification2::get_Tag");
+}
+
+HRESULT STDMETHODCALLTYPE ToastNotification::get_Group(HSTRING* value) noexcept {
+  if (value != nullptr) {
+    *value = nullptr;
+  }
+  return UnexpectedCall("IToastNotification2::get_Group");
+}
+
+HRESULT STDMETHODCALLTYPE ToastNotification::put_SuppressPopup(boolean /*value*/) noexcept {
+  return UnexpectedCall("IToastNotification2::put_SuppressPopup");
+}
+
+WideString ToastNotification::Tag() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return tag_;
+}
+
+WideString ToastNotification::Group() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return group_;
+}
+
+INT64 ToastNotification::ExpiresAt() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return expiresAt_;
+}
+
+bool ToastNotification::PutUp() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return !std::exchange(up_, true);
+}
+
+bool ToastNotification::TakeDown() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return std::exchange(up_, false);
 }
 
 HRESULT STDMETHODCALLTYPE ToastNotification::get_ExpirationTime(IInspectable** value) noexcept {
@@ -235,16 +464,24 @@ HRESULT STDMETHODCALLTYPE ToastNotification::add_Failed(winrt_toast::IToastFaile
 }
 
 void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
-  // A toast that the user or the platform took away leaves the screen first.
+  if (event == ToastEvent::Activated) {
+    // A click on the toast itself carries its launch arguments.
+    DeliverActivation(Content().launch);
+    return;
+  }
+  // A toast that the user or the platform took away leaves the screen first,
+  // and the history unless it timed out.
   const InterfaceRef<ToastNotification> self(this);
+  TakeDown();
+  if (event != ToastEvent::Dismissed || detail != winrt_toast::ToastDismissalReason_TimedOut) {
+    LeaveHistory(*this);
+  }
   if (ToastPresenter* presenter = ChosenPresenter()) {
     presenter->Left(*this);
   }
   switch (event) {
-  case ToastEvent::Activated: {
-    InvokeAll(mutex_, activated_, this, static_cast<IInspectable*>(nullptr));
+  case ToastEvent::Activated:
     break;
-  }
   case ToastEvent::Dismissed: {
     const auto args = InterfaceRef<DismissedEventArgs>::TakeOver(MakeObject<DismissedEventArgs>(detail));
     InvokeAll(mutex_, dismissed_, this, static_cast<winrt_toast::IToastDismissedEventArgs*>(args.Get()));
@@ -258,9 +495,27 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
   }
 }
 
+void ToastNotification::DeliverActivation(const WideString& arguments) {
+  const InterfaceRef<ToastNotification> self(this);
+  TakeDown();
+  LeaveHistory(*this);
+  if (ToastPresenter* presenter = ChosenPresenter()) {
+    presenter->Left(*this);
+  }
+  const auto args = InterfaceRef<ActivatedEventArgs>::TakeOver(MakeObject<ActivatedEventArgs>(arguments));
+  InvokeAll(mutex_, activated_, this, static_cast<IInspectable*>(args.Get()));
+}
+
 std::string ToastNotification::ContentXml() const { return SerializeDocument(content_.Get()); }
 
-ContentView ToastNotification::Content() const { return ViewDocument(content_.Get()); }
+ContentView ToastNotification::Content() const {
+  ContentView view = ViewDocument(content_.Get());
+  const std::lock_guard<std::mutex> hold(mutex_);
+  view.tag = tag_;
+  view.group = group_;
+  view.expiresAt = expiresAt_;
+  return view;
+}
 
 winrt_toast::IToastActivatedHandler* ToastNotification::AddRefActivatedHandler() const {
   const std::lock_guard<std::mutex> hold(mutex_);
@@ -297,6 +552,10 @@ HRESULT GetActivationFactory(const WideString& className, REFIID iid, void** fac
     const auto toastFactory =
         InterfaceRef<ToastNotificationFactory>::TakeOver(MakeObject<ToastNotificationFactory>());
     return toastFactory->QueryAmong(iid, factory);
+  }
+  if (className == WIDE("Windows.Foundation.PropertyValue")) {
+    const auto values = InterfaceRef<PropertyValueStatics>::TakeOver(MakeObject<PropertyValueStatics>());
+    return values->QueryAmong(iid, factory);
   }
   if (className == WIDE("Windows.Data.Xml.Dom.XmlDocument")) {
     return GetXmlDocumentFactory(iid, factory);

@@ -1,6 +1,7 @@
 // The stand-in toast notification service: manager statics, notifiers and
-// toasts that keep their event registrations. A notifier hands what it
-// shows and hides to the presenter of the process (presenter.h).
+// toasts that keep their event registrations, tags, groups and expiration,
+// and the notification history. A notifier hands what it shows and hides
+// to the presenter of the process (presenter.h).
 #pragma once
 
 #include "platform/interface_ref.h"
@@ -16,8 +17,9 @@
 
 namespace standin {
 
-class ToastNotification final : public InspectableObject<winrt_toast::IToastNotification>,
-                                public PresentedToast {
+class ToastNotification final
+    : public InspectableObject<winrt_toast::IToastNotification, winrt_toast::IToastNotification2>,
+      public PresentedToast {
 public:
   explicit ToastNotification(winrt_dom::IXmlDocument* content) noexcept;
   ToastNotification(const ToastNotification&) = delete;
@@ -37,13 +39,32 @@ public:
   HRESULT STDMETHODCALLTYPE add_Failed(winrt_toast::IToastFailedHandler* handler,
                                        EventRegistrationToken* token) noexcept override;
 
+  HRESULT STDMETHODCALLTYPE put_Tag(HSTRING value) noexcept override;
+  HRESULT STDMETHODCALLTYPE get_Tag(HSTRING* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_Group(HSTRING value) noexcept override;
+  HRESULT STDMETHODCALLTYPE get_Group(HSTRING* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_SuppressPopup(boolean value) noexcept override;
+
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return InspectableObject::AddRef(); }
   ULONG STDMETHODCALLTYPE Release() noexcept override { return InspectableObject::Release(); }
 
   // Takes the toast off the screen, then invokes every handler registered
   // for the event, on the calling thread. `detail` is the dismissal reason
   // or the failure's error code.
+  // An Activated event carries the launch arguments (a click on the toast).
   void Deliver(ToastEvent event, INT32 detail = 0) override;
+  // An Activated event with these arguments (a button's).
+  void DeliverActivation(const WideString& arguments) override;
+
+  // Whether the toast is up: shown, and neither hidden nor taken off by an
+  // event since. PutUp and TakeDown answer whether it was not and was.
+  bool PutUp();
+  bool TakeDown();
+
+  // Empty until set; the expiration in 100-ns ticks since 1601, 0 for none.
+  WideString Tag() const;
+  WideString Group() const;
+  INT64 ExpiresAt() const;
 
   // The content as XML text, as the platform would read it.
   std::string ContentXml() const;
@@ -63,7 +84,19 @@ private:
   std::vector<winrt_toast::IToastDismissedHandler*> dismissed_;
   std::vector<winrt_toast::IToastFailedHandler*> failed_;
   INT64 nextToken_ = 1;
+  WideString tag_;
+  WideString group_;
+  INT64 expiresAt_ = 0;
+  bool up_ = false;
 };
+
+// The notification history: the program's tagged toasts that were shown
+// and have not left it. A toast leaves it when activated, closed by the
+// user, hidden, removed, replaced by one with the same tag and group, or
+// pushed out by newer ones; one that timed out stays.
+std::vector<InterfaceRef<ToastNotification>> History(const std::string& appId);
+// Forgets the whole history, of every program.
+void ClearHistory();
 
 // Every toast the module can hold was made by this service.
 ToastNotification* AsStandinToast(winrt_toast::IToastNotification* toast);

@@ -1,0 +1,160 @@
+// ShowToastWithContent with every field of the content struct arbitrary:
+// strings of any UTF-16 (null, empty, inner zeros, markup), button counts
+// beyond the limit and buttons with null fields, unknown durations and
+// scenarios, any size. The call either refuses the struct with
+// E_INVALIDARG, refuses too long an image path with 0x8007007A, or shows
+// a toast whose texts, buttons, launch arguments, tag and group are the
+// host's strings as far as their first zero, with the host's text only in
+// text elements; removal by id then takes it off the screen and out of the
+// history, and nothing is left behind.
+#include "platform/standin/notifications/toast_service.h"
+#include "support/fuzz_sandbox.h"
+#include "support/standin_control.h"
+#include "support/test_screen.h"
+
+#include <string>
+#include <vector>
+
+using fuzz::Check;
+
+namespace {
+
+constexpr ToastId kUntouched = 0xDEADBEEFu;
+constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007Au);
+const std::string kAppId = "Zalvorink Lab.QRN.Toasts";
+
+// A string field: absent, empty, or arbitrary text.
+struct Field {
+  bool present = false;
+  WideString text;
+  const WCHAR* Pointer() const { return present ? text.c_str() : nullptr; }
+  WideString Shown() const { return present ? fuzz::UpToZero(text) : WideString(); }
+};
+
+WideString Decimal(ToastId id) {
+  const std::string digits = std::to_string(id);
+  return WideString(digits.begin(), digits.end());
+}
+
+Field ReadField(fuzz::Input& input, std::size_t maxUnits) {
+  Field field;
+  const unsigned kind = input.Byte() % 3;
+  field.present = kind != 0;
+  if (kind == 2) {
+    field.text = input.Text(maxUnits);
+  }
+  return field;
+}
+
+// Whether any character data stands outside a "text" element: markup
+// characters in the host's strings are always escaped, so '<' only ever
+// opens a tag.
+bool TextOutsideTexts(const std::string& xml) {
+  std::vector<std::string> open;
+  std::size_t at = 0;
+  while (at < xml.size()) {
+    const std::size_t tag = xml.find('<', at);
+    const std::size_t textEnd = tag == std::string::npos ? xml.size() : tag;
+    if (textEnd > at && (open.empty() || open.back() != "text")) {
+      return true;
+    }
+    if (tag == std::string::npos) {
+      break;
+    }
+    const std::size_t close = xml.find('>', tag);
+    Check(close != std::string::npos, "an unterminated tag");
+    const std::string inside = xml.substr(tag + 1, close - tag - 1);
+    if (!inside.empty() && inside[0] == '/') {
+      Check(!open.empty(), "a closing tag without an open one");
+      open.pop_back();
+    } else if (inside.empty() || inside.back() != '/') {
+      open.push_back(inside.substr(0, inside.find(' ')));
+    }
+    at = close + 1;
+  }
+  return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input input(data, size);
+  const Field title = ReadField(input, 300);
+  const Field body = ReadField(input, 300);
+  const Field image = ReadField(input, 300);
+  const Field attribution = ReadField(input, 100);
+  const Field launch = ReadField(input, 100);
+  const Field tag = ReadField(input, 80);
+  const Field group = ReadField(input, 80);
+  const unsigned buttonCount = input.Byte() % 8;
+  std::vector<Field> labels;
+  std::vector<Field> arguments;
+  for (unsigned index = 0; index < buttonCount; ++index) {
+    labels.push_back(ReadField(input, 40));
+    arguments.push_back(ReadField(input, 40));
+  }
+  std::vector<BrevanoteButton> buttons;
+  for (unsigned index = 0; index < buttonCount; ++index) {
+    buttons.push_back(BrevanoteButton{labels[index].Pointer(), arguments[index].Pointer()});
+  }
+  BrevanoteToast content{};
+  const unsigned sizeKind = input.Byte() % 8;
+  content.size = sizeKind == 0 ? input.Word() : static_cast<uint32_t>(sizeof(content));
+  content.title = title.Pointer();
+  content.body = body.Pointer();
+  content.imagePath = image.Pointer();
+  content.attribution = attribution.Pointer();
+  content.launchArguments = launch.Pointer();
+  content.tag = tag.Pointer();
+  content.group = group.Pointer();
+  content.buttons = buttonCount == 0 && input.Byte() % 2 == 0 ? nullptr : buttons.data();
+  content.buttonCount = buttonCount;
+  content.expiryMs = input.Byte() % 2 == 0 ? 0 : input.Word();
+  content.duration = static_cast<int32_t>(input.Byte() % 4) - 1;
+  content.scenario = static_cast<int32_t>(input.Byte() % 6) - 1;
+  content.silent = static_cast<int32_t>(input.Byte() % 3);
+
+  fuzz::BeginInput();
+  Check(RoInitialize(RO_INIT_SINGLETHREADED) >= 0, "no runtime");
+  ToastId id = kUntouched;
+  const HRESULT hr = ShowToastWithContent(&content, &id);
+  if (hr == E_INVALIDARG) {
+    bool buttonsIncomplete = false;
+    for (unsigned index = 0; index < buttonCount && buttonCount <= BREVANOTE_MAX_BUTTONS; ++index) {
+      buttonsIncomplete = buttonsIncomplete || !labels[index].present || !arguments[index].present;
+    }
+    const bool refusable = content.size < sizeof(content) || !title.present || !body.present ||
+                           buttonCount > BREVANOTE_MAX_BUTTONS || buttonsIncomplete || content.duration < 0 ||
+                           content.duration > 1 || content.scenario < 0 || content.scenario > 3 ||
+                           tag.Shown().size() > 64 || group.Shown().size() > 64;
+    Check(refusable, "E_INVALIDARG only for a struct the content cannot hold");
+    Check(id == kUntouched && standin::ScreenLog().empty(), "a refused struct shows nothing");
+  } else if (hr == kInsufficientBuffer) {
+    Check(image.Shown().size() > 251, "0x8007007A only for an image path beyond 251 characters");
+    Check(id == kUntouched && standin::ScreenLog().empty(), "a refused image path shows nothing");
+  } else {
+    Check(hr == S_OK, "ShowToastWithContent succeeds for any text");
+    const auto toast = standin::LatestShown();
+    Check(static_cast<bool>(toast), "the toast is on screen");
+    const standin::ContentView view = toast->Content();
+    Check(view.texts == std::vector<WideString>{title.Shown(), body.Shown()}, "title and body are the texts");
+    Check(view.attribution == attribution.Shown(), "the attribution line");
+    Check(view.launch == launch.Shown(), "the launch arguments");
+    Check(view.image == (image.Shown().empty() ? WideString() : u"file:///" + image.Shown()), "the image");
+    Check(view.actions.size() == buttonCount, "one action per button");
+    for (unsigned index = 0; index < buttonCount; ++index) {
+      Check(view.actions[index].label == labels[index].Shown() &&
+                view.actions[index].arguments == arguments[index].Shown(),
+            "each button's label and arguments");
+    }
+    Check(view.silent == (content.silent != 0), "silent as asked");
+    Check(view.tag == (tag.Shown().empty() ? u"bn-" + Decimal(id) : tag.Shown()), "the tag");
+    Check(view.group == (group.Shown().empty() ? WideString(u"Brevanote") : group.Shown()), "the group");
+    Check((view.expiresAt != 0) == (content.expiryMs != 0), "an expiration exactly when asked for");
+    Check(!TextOutsideTexts(toast->ContentXml()), "the host's text only in text elements");
+    Check(RemoveToast(id) == S_OK, "removal by id");
+    Check(standin::OnScreen().empty() && standin::History(kAppId).empty(), "removed from screen and history");
+  }
+  fuzz::EndInput();
+  return 0;
+}

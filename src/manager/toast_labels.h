@@ -1,0 +1,40 @@
+// ToastLabels: the tag and group of every toast of the second interface
+// that may still be in the notification history, so that a host can remove
+// one by its id after it left the screen, and so that a toast given the tag
+// and group of a shown one replaces it. The manager's lock guards it.
+#pragma once
+
+#include "brevanote.h"
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+struct ToastLabel {
+  WideString tag;
+  WideString group;
+  bool operator==(const ToastLabel& other) const { return tag == other.tag && group == other.group; }
+};
+
+class ToastLabels {
+public:
+  // The notification center keeps only the latest few toasts of a program
+  // (20 on Windows 10), so older labels are let go beyond this many.
+  static constexpr std::size_t kKept = 100;
+
+  // Records the label of `id`; returns the ids that carried the same label
+  // before and so are replaced, and forgets them.
+  std::vector<ToastId> Put(ToastId id, const ToastLabel& label);
+  const ToastLabel* Find(ToastId id) const noexcept;
+  void Erase(ToastId id) noexcept;
+  // The ids whose label matches; a null tag matches any tag.
+  std::vector<ToastId> Matching(const WideString* tag, const WideString& group) const;
+  // Every id.
+  std::vector<ToastId> All() const;
+  void EraseMatching(const WideString* tag, const WideString& group) noexcept;
+  void Clear() noexcept { labels_.clear(); }
+
+private:
+  std::map<ToastId, ToastLabel> labels_;
+};

@@ -1,0 +1,181 @@
+// Removal of second-interface toasts from the screen and from the
+// notification history, and the program's notification setting. The
+// history is asked through its forms with an application id, which serve
+// a program without package identity.
+#include "manager/names.h"
+#include "manager/toast_manager.h"
+#include "platform/activation_factory.h"
+#include "platform/string_reference.h"
+#include "platform/toast_exception.h"
+
+using winrt_toast::IToastNotification;
+using winrt_toast::IToastNotificationHistory;
+using winrt_toast::IToastNotificationManagerStatics;
+using winrt_toast::IToastNotificationManagerStatics2;
+using winrt_toast::IToastNotifier;
+
+namespace {
+
+bool IsGiven(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
+
+WideString GroupOrDefault(PCWSTR group) {
+  return IsGiven(group) ? WideString(group) : WideString(kToastGroup);
+}
+
+InterfaceRef<IToastNotificationHistory> History() {
+  const auto statics =
+      GetActivationFactory<IToastNotificationManagerStatics2>(kToastNotificationManagerClass);
+  InterfaceRef<IToastNotificationHistory> history;
+  RaiseIfFailed(statics->get_History(history.Put()));
+  return history;
+}
+
+} // namespace
+
+void ToastManager::RecordLabelledToast(ToastId id, const InterfaceRef<IToastNotification>& toast,
+                                       const ToastLabel& label) {
+  // Released after the lock is let go.
+  std::vector<InterfaceRef<IToastNotification>> replaced;
+  const ScopedLock hold(lock_);
+  shownToasts_.Put(id, toast);
+  // The platform replaces a toast with the same tag and group in place; the
+  // older one is forgotten without an event of the module's.
+  for (const ToastId older : labels_.Put(id, label)) {
+    replaced.push_back(shownToasts_.Take(older));
+  }
+}
+
+void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag,
+                                     const WideString* group) {
+  std::vector<InterfaceRef<IToastNotification>> shown;
+  {
+    const ScopedLock hold(lock_);
+    for (const ToastId id : ids) {
+      if (auto toast = shownToasts_.Take(id)) {
+        shown.push_back(std::move(toast));
+      }
+    }
+  }
+  // Off the screen first, as HideToast does, so that each still-shown toast
+  // ends with the platform's own Dismissed event.
+  for (const auto& toast : shown) {
+    HideNotification(toast.Get());
+  }
+  const auto history = History();
+  const StringReference appId(kToastAppId);
+  if (group == nullptr) {
+    RaiseIfFailed(history->ClearWithId(appId.Get()));
+    return;
+  }
+  const StringReference groupName = StringReference::Of(group->c_str());
+  if (tag == nullptr) {
+    RaiseIfFailed(history->RemoveGroupWithId(groupName.Get(), appId.Get()));
+    return;
+  }
+  const StringReference tagName = StringReference::Of(tag->c_str());
+  RaiseIfFailed(history->RemoveGroupedTagWithId(tagName.Get(), groupName.Get(), appId.Get()));
+}
+
+HRESULT ToastManager::RemoveToast(ToastId id) {
+  try {
+    ToastLabel label;
+    bool labelled = false;
+    {
+      const ScopedLock hold(lock_);
+      if (const ToastLabel* found = labels_.Find(id)) {
+        label = *found;
+        labelled = true;
+      }
+    }
+    if (!labelled) {
+      // A toast of ShowToast, or one the module no longer knows: only the
+      // screen is left to clear.
+      HideToast(id);
+      return S_OK;
+    }
+    RemoveFromHistory({id}, &label.tag, &label.group);
+    const ScopedLock hold(lock_);
+    labels_.Erase(id);
+    return S_OK;
+  } catch (const ToastException& failure) {
+    // The label stays, so that the host may try again.
+    return failure.Result();
+  }
+}
+
+HRESULT ToastManager::RemoveToastsByTag(PCWSTR tag, PCWSTR group) {
+  if (!IsGiven(tag)) {
+    return E_INVALIDARG;
+  }
+  try {
+    const WideString tagName(tag);
+    const WideString groupName = GroupOrDefault(group);
+    std::vector<ToastId> ids;
+    {
+      const ScopedLock hold(lock_);
+      ids = labels_.Matching(&tagName, groupName);
+    }
+    RemoveFromHistory(ids, &tagName, &groupName);
+    const ScopedLock hold(lock_);
+    labels_.EraseMatching(&tagName, groupName);
+    return S_OK;
+  } catch (const ToastException& failure) {
+    return failure.Result();
+  }
+}
+
+HRESULT ToastManager::RemoveToastGroup(PCWSTR group) {
+  try {
+    const WideString groupName = GroupOrDefault(group);
+    std::vector<ToastId> ids;
+    {
+      const ScopedLock hold(lock_);
+      ids = labels_.Matching(nullptr, groupName);
+    }
+    RemoveFromHistory(ids, nullptr, &groupName);
+    const ScopedLock hold(lock_);
+    labels_.EraseMatching(nullptr, groupName);
+    return S_OK;
+  } catch (const ToastException& failure) {
+    return failure.Result();
+  }
+}
+
+HRESULT ToastManager::RemoveAllToasts() {
+  try {
+    // Every recorded toast, of either interface.
+    std::vector<ToastId> ids;
+    {
+      const ScopedLock hold(lock_);
+      shownToasts_.VisitAscending(
+          [&ids](ToastId id, const ToastTable::Toast& /*toast*/) { ids.push_back(id); });
+    }
+    RemoveFromHistory(ids, nullptr, nullptr);
+    const ScopedLock hold(lock_);
+    labels_.Clear();
+    return S_OK;
+  } catch (const ToastException& failure) {
+    return failure.Result();
+  }
+}
+
+HRESULT ToastManager::GetNotificationSetting(INT32* setting) {
+  if (setting == nullptr) {
+    return E_INVALIDARG;
+  }
+  try {
+    const auto statics =
+        GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
+    InterfaceRef<IToastNotifier> notifier;
+    {
+      const StringReference appId(kToastAppId);
+      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
+    }
+    winrt_toast::NotificationSetting value{};
+    RaiseIfFailed(notifier->get_Setting(&value));
+    *setting = value;
+    return S_OK;
+  } catch (const ToastException& failure) {
+    return failure.Result();
+  }
+}

@@ -1,0 +1,128 @@
+// ShowToastWithContent: a toast of the second interface. Like ShowToast,
+// with a ToastGeneric document, a tag and group on every toast (the
+// module's own when the host gives none, so that removal by id works), an
+// expiration time when asked for, and a handler that passes on the
+// dismissal reason, the error code and the activation arguments.
+#include "manager/names.h"
+#include "manager/toast_manager.h"
+#include "platform/activation_factory.h"
+#include "platform/module_lifetime.h"
+#include "platform/string_reference.h"
+#include "platform/toast_exception.h"
+#include "platform/winrt_foundation.h"
+#include "toast/generic_toast_content.h"
+#include "toast/toast_event_handler.h"
+
+using winrt_dom::IXmlDocument;
+using winrt_foundation::IPropertyValueStatics;
+using winrt_foundation::IReferenceDateTime;
+using winrt_toast::IToastNotification;
+using winrt_toast::IToastNotification2;
+using winrt_toast::IToastNotificationFactory;
+using winrt_toast::IToastNotificationManagerStatics;
+using winrt_toast::IToastNotifier;
+
+namespace {
+
+constexpr WCHAR kPropertyValueClass[] = WIDE("Windows.Foundation.PropertyValue");
+
+bool IsGiven(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
+
+// The module's tag for a toast the host gave none: "bn-" and the id, 13
+// characters at most, within the older platforms' 16.
+WideString DefaultTag(ToastId id) {
+  WideString digits;
+  do {
+    digits.insert(digits.begin(), static_cast<WCHAR>(WIDE('0') + id % 10));
+    id /= 10;
+  } while (id != 0);
+  return WIDE("bn-") + digits;
+}
+
+ToastLabel LabelOf(const BrevanoteToast& content, ToastId id) {
+  return ToastLabel{IsGiven(content.tag) ? WideString(content.tag) : DefaultTag(id),
+                    IsGiven(content.group) ? WideString(content.group) : WideString(kToastGroup)};
+}
+
+void SetLabel(IToastNotification* toast, const ToastLabel& label) {
+  const auto labelled = InterfaceRef<IToastNotification>(toast).Query<IToastNotification2>();
+  const StringReference tag = StringReference::Of(label.tag.c_str());
+  RaiseIfFailed(labelled->put_Tag(tag.Get()));
+  const StringReference group = StringReference::Of(label.group.c_str());
+  RaiseIfFailed(labelled->put_Group(group.Get()));
+}
+
+// Gone from the history `milliseconds` from now.
+void SetExpiration(IToastNotification* toast, UINT32 milliseconds) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const INT64 ticks =
+      static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  constexpr INT64 kTicksPerMillisecond = 10000;
+  const winrt_foundation::DateTime expiry{ticks + static_cast<INT64>(milliseconds) * kTicksPerMillisecond};
+
+  const auto values = GetActivationFactory<IPropertyValueStatics>(kPropertyValueClass);
+  InterfaceRef<IInspectable> boxed;
+  RaiseIfFailed(values->CreateDateTime(expiry, boxed.Put()));
+  const auto reference = boxed.Query<IReferenceDateTime>();
+  RaiseIfFailed(toast->put_ExpirationTime(reference.Get()));
+}
+
+} // namespace
+
+HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastId* outId) {
+  if (outId == nullptr || content == nullptr) {
+    return E_INVALIDARG;
+  }
+  if (const HRESULT checked = CheckToastContent(*content); FAILED(checked)) {
+    return checked;
+  }
+  try {
+    InterfaceRef<IToastNotificationManagerStatics> statics;
+    HRESULT result = S_OK;
+    {
+      const StringReference className(kToastNotificationManagerClass);
+      result = RoGetActivationFactory(className.Get(), IidOf<IToastNotificationManagerStatics>(),
+                                      statics.PutVoid());
+    }
+    RaiseIfFailed(result);
+
+    InterfaceRef<IXmlDocument> document = BuildGenericToastContent(*content);
+
+    InterfaceRef<IToastNotifier> notifier;
+    {
+      const StringReference appId(kToastAppId);
+      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
+    }
+    InterfaceRef<IToastNotificationFactory> factory =
+        GetActivationFactory<IToastNotificationFactory>(kToastNotificationClass);
+    InterfaceRef<IToastNotification> toast;
+    RaiseIfFailed(factory->CreateToastNotification(document.Get(), toast.Put()));
+
+    // Its construction takes the next id, which the module's tag names.
+    auto handler =
+        InterfaceRef<ToastEventHandler>::TakeOver(new ToastEventHandler(ToastEventHandler::Detail::Full));
+    const ToastId id = handler->GetId();
+    const ToastLabel label = LabelOf(*content, id);
+    SetLabel(toast.Get(), label);
+    if (content->expiryMs != 0) {
+      SetExpiration(toast.Get(), content->expiryMs);
+    }
+
+    EventRegistrationToken token{}; // never removed, so not kept
+    RaiseIfFailed(toast->add_Activated(handler->ActivatedEntry(), &token));
+    // From here the platform holds code of the module.
+    KeepModuleLoaded();
+    RaiseIfFailed(toast->add_Dismissed(handler->DismissedEntry(), &token));
+    RaiseIfFailed(toast->add_Failed(handler->FailedEntry(), &token));
+    RaiseIfFailed(notifier->Show(toast.Get()));
+
+    // On screen: always recorded, its id always returned.
+    RecordLabelledToast(id, toast, label);
+    *outId = id;
+    return result;
+  } catch (const ToastException& failure) {
+    // The failing step's code; outId untouched, every reference released.
+    return failure.Result();
+  }
+}
