@@ -79,6 +79,7 @@ toast, closing it dismisses it. Without one, the toast is shown on the
 terminal (stderr) and dismissed after about 7 seconds, the usual display
 time of a toast (BREVANOTE_STANDIN_DISPLAY_MS changes that time). A line on
 stderr, "brevanote: toasts go to ...", tells which of the two it is.
+BREVANOTE_TOASTS=terminal always uses the terminal.
 )";
 
 // UTF-16 to UTF-8, for messages: an argument with an unpaired surrogate is
@@ -357,6 +358,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // A person at a terminal sees the toast there when no server is on the
+  // bus; a host of the module gets a failure unless it asks the same.
+  static_cast<void>(setenv("BREVANOTE_TOASTS", "desktop-or-terminal", 0));
   std::vector<Text> arguments;
   for (int i = 1; i < argc; ++i) {
     Text argument;

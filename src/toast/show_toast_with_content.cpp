@@ -56,7 +56,7 @@ void SetLabel(IToastNotification* toast, const ToastLabel& label) {
 void SetExpiration(IToastNotification* toast, UINT32 milliseconds) {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  const INT64 ticks =
+  const auto ticks =
       static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
   constexpr INT64 kTicksPerMillisecond = 10000;
   const winrt_foundation::DateTime expiry{ticks + static_cast<INT64>(milliseconds) * kTicksPerMillisecond};

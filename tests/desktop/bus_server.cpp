@@ -21,6 +21,10 @@ void BusServer::Answer(sdbus::MethodCall& call) {
   for (const auto& [name, value] : hints) {
     if (value.containsValueOfType<std::string>()) {
       args.hints[name] = value.get<std::string>();
+    } else if (value.containsValueOfType<std::uint8_t>()) {
+      args.byteHints[name] = value.get<std::uint8_t>();
+    } else if (value.containsValueOfType<bool>()) {
+      args.booleanHints[name] = value.get<bool>();
     }
   }
   const NotifyAnswer answer = calls_.notify ? calls_.notify(call.getSender(), args) : NotifyAnswer{};

@@ -7,6 +7,7 @@
 #include "brevanote.h"
 #include "desktop/test_server.h"
 #include "platform/standin/desktop/desktop_notifications.h"
+#include "support/recording_handler.h"
 #include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -198,7 +201,10 @@ TEST_F(ServerTest, NotifyCarriesTheToastExactly) {
   // The server reads the body as markup: the host's text stays text.
   EXPECT_EQ(call.body, "Body &lt;b&gt;bold&lt;/b&gt; &amp; Grüße");
   EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open"}));
-  EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"image-path", "file:////tmp/a b.png"}}));
+  // A file:// URI of the path, with three slashes and the blank encoded.
+  EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"image-path", "file:///tmp/a%20b.png"}}));
+  EXPECT_TRUE(call.byteHints.empty());
+  EXPECT_TRUE(call.booleanHints.empty());
   EXPECT_EQ(call.expireTimeout, -1);
 
   server_.Activate(server_.LastId());
@@ -467,6 +473,267 @@ TEST_F(TerminalTest, OneThreadTimesOutEveryToastInTheOrderTheyAreDue) {
   EXPECT_EQ(callback_.Events(),
             (std::vector<Event>{{soon[0], ToastEventDismissed}, {soon[2], ToastEventDismissed}}));
   EXPECT_EQ(Threads(), threads);
+}
+
+// The second interface on our own server: what Notify carries, the
+// arguments of actions, replacement, removal and the setting.
+BrevanoteToast Rich(const char16_t* title, const char16_t* body) {
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = title;
+  toast.body = body;
+  return toast;
+}
+
+class ExtendedServerTest : public ServerTest {
+protected:
+  void InitializeExtended() {
+    const BrevanoteOptions options = handler_.Options(u"Brevanote Extended");
+    ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  }
+  static ToastId ShowRich(const BrevanoteToast& toast) {
+    ToastId id = 0;
+    EXPECT_EQ(ShowToastWithContent(&toast, &id), S_OK);
+    return id;
+  }
+  bool Heard(const RecordedEvent& event) {
+    return Eventually([&] {
+      const auto events = handler_.Events();
+      return std::find(events.begin(), events.end(), event) != events.end();
+    });
+  }
+  RecordingHandler handler_;
+};
+
+TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
+  InitializeExtended();
+  const BrevanoteButton buttons[] = {{u"Reply", u"reply=7"}, {u"Mute", u""}, {u"Again", u"reply=7"}};
+  BrevanoteToast toast = Rich(u"Alice", u"Tea <now>?");
+  toast.attribution = u"via Chat";
+  toast.launchArguments = u"open=7";
+  toast.buttons = buttons;
+  toast.buttonCount = 3;
+  toast.scenario = BrevanoteScenarioReminder;
+  toast.silent = 1;
+  toast.expiryMs = 5000;
+  toast.imagePath = u"pics/a.png";
+  ShowRich(toast);
+  ASSERT_EQ(server_.NotifyCalls().size(), 1u);
+  const standin::NotifyCall call = server_.NotifyCalls()[0].call;
+  EXPECT_EQ(call.summary, "Alice");
+  EXPECT_EQ(call.body, "Tea &lt;now&gt;?\nvia Chat");
+  // Each button's key is its arguments, or its place where those make none.
+  EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open", "reply=7", "Reply", "button-2", "Mute",
+                                                    "button-3", "Again"}));
+  EXPECT_EQ(call.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", 1}}));
+  EXPECT_EQ(call.booleanHints, (std::map<std::string, bool>{{"resident", true}, {"suppress-sound", true}}));
+  EXPECT_GT(call.expireTimeout, 3000);
+  EXPECT_LE(call.expireTimeout, 5000);
+  // A relative path is resolved against the working directory.
+  EXPECT_EQ(call.hints.at("image-path"),
+            "file://" + std::filesystem::current_path().string() + "/pics/a.png");
+
+  for (const auto& [scenario, urgency] :
+       {std::pair{BrevanoteScenarioUrgent, 2}, std::pair{BrevanoteScenarioAlarm, 2}}) {
+    BrevanoteToast urgent = Rich(u"U", u"B");
+    urgent.scenario = scenario;
+    urgent.duration = BrevanoteDurationLong;
+    ShowRich(urgent);
+    const standin::NotifyCall last = server_.NotifyCalls().back().call;
+    EXPECT_EQ(last.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", urgency}}));
+    EXPECT_TRUE(last.booleanHints.empty());
+    EXPECT_EQ(last.expireTimeout, 25000) << "a long toast";
+  }
+}
+
+TEST_F(ExtendedServerTest, ActionsAndClosesCarryArgumentsAndReasons) {
+  InitializeExtended();
+  const BrevanoteButton buttons[] = {{u"Reply", u"reply=7"}, {u"Mute", u"mute"}};
+  BrevanoteToast toast = Rich(u"T", u"B");
+  toast.launchArguments = u"open=7";
+  toast.buttons = buttons;
+  toast.buttonCount = 2;
+  const ToastId button = ShowRich(toast);
+  server_.Activate(server_.LastId(), "mute");
+  EXPECT_TRUE(Heard({button, ToastEventActivated, -1, 0, u"mute"}));
+  const ToastId body = ShowRich(toast);
+  server_.Activate(server_.LastId());
+  EXPECT_TRUE(Heard({body, ToastEventActivated, -1, 0, u"open=7"}));
+  struct Close {
+    std::uint32_t reason;
+    int32_t dismissal;
+  } const closes[] = {{1, BrevanoteDismissalTimedOut},
+                      {2, BrevanoteDismissalUserCanceled},
+                      {3, BrevanoteDismissalApplicationHidden}};
+  for (const Close& close : closes) {
+    const ToastId id = ShowRich(toast);
+    server_.Close(server_.LastId(), close.reason);
+    EXPECT_TRUE(Heard({id, ToastEventDismissed, close.dismissal, 0, u""})) << close.reason;
+  }
+}
+
+TEST_F(ExtendedServerTest, TheSameTagAndGroupReplaceTheToastOnTheServer) {
+  InitializeExtended();
+  BrevanoteToast progress = Rich(u"Download", u"10%");
+  progress.tag = u"download";
+  const ToastId first = ShowRich(progress);
+  const std::uint32_t onServer = server_.LastId();
+  progress.body = u"60%";
+  const ToastId second = ShowRich(progress);
+  ASSERT_EQ(server_.NotifyCalls().size(), 2u);
+  EXPECT_EQ(server_.NotifyCalls()[1].call.replacesId, onServer);
+  EXPECT_EQ(server_.NotifyCalls()[1].id, onServer);
+  EXPECT_EQ(server_.Showing(), 1u);
+  progress.group = u"other";
+  ShowRich(progress);
+  EXPECT_EQ(server_.NotifyCalls()[2].call.replacesId, 0u) << "another group";
+  server_.Close(onServer, 2);
+  EXPECT_TRUE(Heard({second, ToastEventDismissed, 0, 0, u""}));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(handler_.Events().size(), 1u) << "nothing for the replaced one";
+  static_cast<void>(first);
+}
+
+TEST_F(ExtendedServerTest, RemovalClosesTheToastsOnTheServer) {
+  InitializeExtended();
+  BrevanoteToast chat = Rich(u"Chat", u"B");
+  chat.group = u"chat";
+  chat.tag = u"alice";
+  const ToastId alice = ShowRich(chat);
+  const std::uint32_t aliceOnServer = server_.LastId();
+  chat.tag = u"bob";
+  const ToastId bob = ShowRich(chat);
+  const ToastId plain = ShowRich(Rich(u"Plain", u"B"));
+  const std::uint32_t plainOnServer = server_.LastId();
+  EXPECT_EQ(RemoveToast(alice), S_OK);
+  EXPECT_TRUE(Heard({alice, ToastEventDismissed, 1, 0, u""}));
+  EXPECT_EQ(RemoveToastGroup(u"chat"), S_OK);
+  EXPECT_TRUE(Heard({bob, ToastEventDismissed, 1, 0, u""}));
+  EXPECT_EQ(RemoveAllToasts(), S_OK);
+  EXPECT_TRUE(Heard({plain, ToastEventDismissed, 1, 0, u""}));
+  EXPECT_EQ(server_.Showing(), 0u);
+  const auto closed = server_.CloseCalls();
+  EXPECT_NE(std::find(closed.begin(), closed.end(), aliceOnServer), closed.end());
+  EXPECT_NE(std::find(closed.begin(), closed.end(), plainOnServer), closed.end());
+}
+
+TEST_F(ExtendedServerTest, TheSettingIsEnabledWhileAServerIsOnTheBus) {
+  InitializeExtended();
+  int32_t setting = -1;
+  EXPECT_EQ(GetNotificationSetting(&setting), S_OK);
+  EXPECT_EQ(setting, BrevanoteNotificationsEnabled);
+  server_.Vanish();
+  ASSERT_TRUE(Eventually([] {
+    int32_t answer = -1;
+    return GetNotificationSetting(&answer) == standin::kNoNotificationServer;
+  }));
+}
+
+// A server without the "actions" capability: no buttons, the click stays.
+class NoActionsServerTest : public ExtendedServerTest {
+protected:
+  std::vector<std::string> Capabilities() const override { return {"body"}; }
+};
+
+TEST_F(NoActionsServerTest, ButtonsAreDroppedAndTheClickStillWorks) {
+  InitializeExtended();
+  const BrevanoteButton button{u"Reply", u"reply"};
+  BrevanoteToast toast = Rich(u"T", u"B");
+  toast.launchArguments = u"open";
+  toast.buttons = &button;
+  toast.buttonCount = 1;
+  const ToastId id = ShowRich(toast);
+  ASSERT_EQ(server_.NotifyCalls().size(), 1u);
+  EXPECT_EQ(server_.NotifyCalls()[0].call.actions, (std::vector<std::string>{"default", "Open"}));
+  server_.Activate(server_.LastId(), "reply");
+  server_.Activate(server_.LastId());
+  EXPECT_TRUE(Heard({id, ToastEventActivated, -1, 0, u"open"}));
+  EXPECT_EQ(handler_.Events().size(), 1u);
+}
+
+// The second interface on dunst.
+class ExtendedDunstTest : public DunstTest {
+protected:
+  void InitializeExtended() {
+    const BrevanoteOptions options = handler_.Options(u"Brevanote Extended");
+    ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  }
+  bool Heard(const RecordedEvent& event) {
+    return Eventually([&] {
+      const auto events = handler_.Events();
+      return std::find(events.begin(), events.end(), event) != events.end();
+    });
+  }
+  RecordingHandler handler_;
+};
+
+TEST_F(ExtendedDunstTest, ButtonsReplacementRemovalAndExpiry) {
+  InitializeExtended();
+  const BrevanoteButton buttons[] = {{u"Reply", u"reply"}, {u"Mute", u"mute"}};
+  BrevanoteToast toast = Rich(u"Download", u"10%");
+  toast.tag = u"download";
+  toast.launchArguments = u"open";
+  toast.buttons = buttons;
+  toast.buttonCount = 2;
+  ToastId first = 0;
+  ASSERT_EQ(ShowToastWithContent(&toast, &first), S_OK);
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  toast.body = u"60%";
+  ToastId second = 0;
+  ASSERT_EQ(ShowToastWithContent(&toast, &second), S_OK);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(Displayed(), 1) << "replaced in place";
+  // dunst's action on a toast with a default action invokes it.
+  ASSERT_EQ(std::system("dunstctl action 0"), 0);
+  EXPECT_TRUE(Heard({second, ToastEventActivated, -1, 0, u"open"}));
+  ASSERT_TRUE(Eventually([] { return Displayed() == 0; }));
+
+  ToastId removed = 0;
+  toast.tag = u"removed";
+  ASSERT_EQ(ShowToastWithContent(&toast, &removed), S_OK);
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  EXPECT_EQ(RemoveToast(removed), S_OK);
+  EXPECT_TRUE(Heard({removed, ToastEventDismissed, BrevanoteDismissalApplicationHidden, 0, u""}));
+  ASSERT_TRUE(Eventually([] { return Displayed() == 0; }));
+
+  ToastId expiring = 0;
+  toast.tag = u"expiring";
+  toast.expiryMs = 700;
+  ASSERT_EQ(ShowToastWithContent(&toast, &expiring), S_OK);
+  EXPECT_TRUE(Heard({expiring, ToastEventDismissed, BrevanoteDismissalTimedOut, 0, u""}));
+  EXPECT_EQ(handler_.Events().size(), 3u) << "nothing for the replaced toast";
+  static_cast<void>(first);
+}
+
+// No bus, and the host did not ask for the terminal: toasts fail to show,
+// the setting says why, and nothing is printed.
+class NoServerTest : public DesktopTest {
+protected:
+  const char* Rig() const override { return "noserver"; }
+};
+
+TEST_F(NoServerTest, ToastsFailWithAClearCodeAndNothingIsPrinted) {
+  const std::filesystem::path captured = profile_ / "stderr";
+  const int saved = ::dup(2);
+  const int file = ::open(captured.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  Initialize();
+  ToastId id = 77;
+  const HRESULT shown = ShowToast(u"T", u"B", nullptr, 0, &id);
+  BrevanoteToast toast = Rich(u"T", u"B");
+  const HRESULT rich = ShowToastWithContent(&toast, &id);
+  int32_t setting = -1;
+  const HRESULT asked = GetNotificationSetting(&setting);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  EXPECT_EQ(shown, standin::kNoNotificationServer);
+  EXPECT_EQ(rich, standin::kNoNotificationServer);
+  EXPECT_EQ(asked, standin::kNoNotificationServer);
+  EXPECT_EQ(id, 77u);
+  EXPECT_EQ(std::filesystem::file_size(captured), 0u);
 }
 
 } // namespace

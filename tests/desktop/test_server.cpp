@@ -19,6 +19,11 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities, 
     if (!refusal_.empty()) {
       reply.errorName = refusal_;
       reply.errorMessage = "refused by the test";
+    } else if (call.replacesId != 0 &&
+               std::find(showing_.begin(), showing_.end(), call.replacesId) != showing_.end()) {
+      // Replaced in place: the same id, and no close for the old one.
+      reply.ok = true;
+      reply.id = call.replacesId;
     } else {
       reply.ok = true;
       reply.id = ++nextId_;

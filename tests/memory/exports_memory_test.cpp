@@ -75,7 +75,8 @@ TEST(ExportsMemory, ResidentMemoryStaysFlatOverAHundredThousandRounds) {
                        "/brevanote-memory-XXXXXX";
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
   // A profile of its own, and no session bus: the terminal presentation,
-  // never a real desktop.
+  // asked for, never a real desktop.
+  setenv("BREVANOTE_TOASTS", "terminal", 1);
   setenv("BREVANOTE_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
   setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-bus").c_str(), 1);

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The dynamic table of the built libBrevanote.so, as a host's loader sees
-# it: exactly the five exports defined, the SONAME libBrevanote.so.MAJOR,
+# it: exactly the exports of both interfaces defined, the SONAME libBrevanote.so.MAJOR,
 # and no library needed beyond the C and C++ runtimes and the session bus.
 # Arguments: build folders (default build/native and build/release-native).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 
-expected_exports="HideToast InitializeToasts IsMetroMode ShowToast UnInitializeToasts"
+expected_exports="GetNotificationSetting HideToast InitializeToasts InitializeToastsWithOptions IsMetroMode RemoveAllToasts RemoveToast RemoveToastGroup RemoveToastsByTag ShowToast ShowToastWithContent UnInitializeToasts"
 allowed_needed="libsdbus-c++.so.1 libsystemd.so.0 libstdc++.so.6 libm.so.6 libgcc_s.so.1 libc.so.6
 ld-linux-x86-64.so.2"
 

@@ -50,3 +50,49 @@ int ShowOne(void) {
   UnInitializeToasts();
   return (int)result;
 }
+
+/* The second interface: a __stdcall handler, the sized structs, the calls. */
+static void BREVANOTE_CALL OnEvent(void* context, const BrevanoteToastEvent* event) {
+  (void)context;
+  (void)(event->id + (ToastId)event->kind + (ToastId)event->reason + (ToastId)event->errorCode);
+  (void)event->arguments;
+}
+
+int ShowRich(void);
+int ShowRich(void) {
+  static const BrevanoteChar text[] = {'T', 0};
+  BrevanoteOptions options;
+  BrevanoteToast toast;
+  BrevanoteButton buttons[BREVANOTE_MAX_BUTTONS];
+  ToastId id = 0;
+  int32_t setting = BrevanoteNotificationsEnabled;
+  BrevanoteHRESULT result;
+  BrevanoteEventHandler handler = OnEvent;
+  options.size = sizeof(options);
+  options.shortcutName = text;
+  options.shortcutPolicy = BrevanoteShortcutRequireExisting;
+  options.handler = handler;
+  options.context = 0;
+  result = InitializeToastsWithOptions(&options);
+  buttons[0].label = text;
+  buttons[0].arguments = text;
+  toast.size = sizeof(toast);
+  toast.title = text;
+  toast.body = text;
+  toast.imagePath = 0;
+  toast.attribution = text;
+  toast.launchArguments = text;
+  toast.tag = text;
+  toast.group = 0;
+  toast.buttons = buttons;
+  toast.buttonCount = 1;
+  toast.expiryMs = 1000;
+  toast.duration = BrevanoteDurationLong;
+  toast.scenario = BrevanoteScenarioReminder;
+  toast.silent = 1;
+  result += ShowToastWithContent(&toast, &id);
+  result += RemoveToast(id) + RemoveToastsByTag(text, 0) + RemoveToastGroup(0) + RemoveAllToasts();
+  result += GetNotificationSetting(&setting);
+  UnInitializeToasts();
+  return (int)result + setting + BrevanoteDismissalTimedOut + BrevanoteScenarioUrgent;
+}

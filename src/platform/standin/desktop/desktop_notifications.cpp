@@ -12,9 +12,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,12 +42,19 @@ struct OnServer {
   std::string server;
   std::uint32_t id = 0;
   bool activated = false; // the close that follows is no second event
+  // What replaces it: a toast of the same program with the same tag and group.
+  std::string appId;
+  WideString tag;
+  WideString group;
+  // Each action key's activation arguments.
+  std::map<std::string, WideString> actions;
 };
 
 struct Delivery {
   InterfaceRef<PresentedToast> toast;
   ToastEvent event = ToastEvent::Activated;
   INT32 detail = 0;
+  WideString arguments; // of an activation
 };
 
 // One Show waiting for the server's answer. The answer and the end of the
@@ -62,6 +71,7 @@ struct Desktop {
   std::condition_variable changed;
   std::shared_ptr<SessionBus> bus; // null once ended
   bool bodyMarkup = false;         // the server reads the body as markup
+  bool actions = false;            // the server shows actions beside the default one
   std::vector<OnServer> shown;
   std::vector<std::shared_ptr<PendingShow>> pending;
   std::deque<Delivery> queue;
@@ -92,8 +102,9 @@ bool Complete(PendingShow& pending, const BusReply& reply) {
 }
 
 // Under the desktop's mutex.
-void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent event, INT32 detail) {
-  desktop.queue.push_back(Delivery{std::move(toast), event, detail});
+void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent event, INT32 detail,
+           WideString arguments = {}) {
+  desktop.queue.push_back(Delivery{std::move(toast), event, detail, std::move(arguments)});
   desktop.changed.notify_all();
 }
 
@@ -111,7 +122,11 @@ void DeliverEvents() {
       desktop.queue.pop_front();
     }
     // Without the mutex: the toast's handlers take the module's lock.
-    next.toast->Deliver(next.event, next.detail);
+    if (next.event == ToastEvent::Activated) {
+      next.toast->DeliverActivation(next.arguments);
+    } else {
+      next.toast->Deliver(next.event, next.detail);
+    }
   }
   // Undelivered events, released after the mutex, at the end, as in
   // OnNotificationClosed.
@@ -139,17 +154,19 @@ INT32 DismissalReason(std::uint32_t closeReason) {
 
 // The bus thread's part: it only looks up and queues, never waits.
 void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
-  if (key != kDefaultAction) {
-    return;
-  }
   Desktop& desktop = TheDesktop();
   std::shared_ptr<SessionBus> bus;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     for (OnServer& each : desktop.shown) {
       if (each.id == id && each.server == sender && !each.activated) {
+        // A key the toast never offered is not its action.
+        const auto action = each.actions.find(key);
+        if (action == each.actions.end()) {
+          break;
+        }
         each.activated = true;
-        Queue(desktop, each.toast, ToastEvent::Activated, 0);
+        Queue(desktop, each.toast, ToastEvent::Activated, 0, action->second);
         bus = desktop.bus;
         break;
       }
@@ -281,37 +298,132 @@ HRESULT ResultOf(const BusReply& reply) {
   return MeansNoServer(reply.errorName) ? kNoNotificationServer : kNotificationRefused;
 }
 
-// The Notify call for the toast: its first text as the summary, the second
-// as the body, its image as the image-path hint, one default action.
-NotifyCall CallFor(const ContentView& content, const std::string& appId) {
+std::string Utf8(const WideString& text) { return Narrow(text.data(), text.size()); }
+
+// The image-path hint: a file:// URI of an absolute path. The content's
+// "file:///" and the host's path are taken apart again: a relative path is
+// resolved against the working directory, and what a URI cannot hold as
+// it stands is percent-encoded.
+std::string ImageUri(const WideString& source) {
+  constexpr char16_t kScheme[] = u"file:///";
+  const std::size_t schemeLength = sizeof(kScheme) / sizeof(kScheme[0]) - 1;
+  const bool file = source.compare(0, schemeLength, kScheme) == 0;
+  if (!file) {
+    return Utf8(source); // an icon name, or another scheme: as it stands
+  }
+  std::string path = Utf8(source.substr(schemeLength));
+  if (path.empty() || path[0] != '/') {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    path = error ? "/" + path : absolute.lexically_normal().string();
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char c : path) {
+    const auto unit = static_cast<unsigned char>(c);
+    const bool plain = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
+                       (unit >= '0' && unit <= '9') ||
+                       std::string_view("/-._~!$&'()*+,;=:@").find(c) != std::string_view::npos;
+    if (plain) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[unit >> 4];
+      uri += kHex[unit & 0xF];
+    }
+  }
+  return uri;
+}
+
+// A button's action key: its arguments where they make one, else its place.
+std::string ActionKey(const WideString& arguments, std::size_t index,
+                      const std::map<std::string, WideString>& taken) {
+  std::string key = Utf8(arguments);
+  if (key.empty() || taken.count(key) != 0) {
+    key = "button-" + std::to_string(index + 1);
+  }
+  return key;
+}
+
+// Milliseconds until the expiration, or the server's default (-1). A long
+// toast stays for 25 s, as on Windows.
+std::int32_t ExpireTimeout(const ContentView& content) {
+  if (content.expiresAt != 0) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks =
+        static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    const INT64 milliseconds = (content.expiresAt - ticks) / 10000;
+    // 0 would be "never": an expiration already past is the shortest wait.
+    return static_cast<std::int32_t>(std::clamp<INT64>(milliseconds, 1, INT32_MAX));
+  }
+  return content.duration == u"long" ? 25000 : -1;
+}
+
+struct Prepared {
   NotifyCall call;
+  std::map<std::string, WideString> actions; // key to arguments
+};
+
+// The Notify call for the toast: its first text as the summary, the second
+// as the body (the attribution below it), its image as the image-path
+// hint, the default action for a click on it and, where the server shows
+// them, one action per button; the scenario as urgency, silence and the
+// expiration as their hints.
+Prepared CallFor(const ContentView& content, const std::string& appId, bool serverShowsActions) {
+  Prepared prepared;
+  NotifyCall& call = prepared.call;
   call.appName = AppNameFor(appId);
   if (!content.texts.empty()) {
-    call.summary = Narrow(content.texts[0].data(), content.texts[0].size());
+    call.summary = Utf8(content.texts[0]);
   }
   if (content.texts.size() > 1) {
-    call.body = Narrow(content.texts[1].data(), content.texts[1].size());
+    call.body = Utf8(content.texts[1]);
+  }
+  if (!content.attribution.empty()) {
+    call.body += (call.body.empty() ? "" : "\n") + Utf8(content.attribution);
   }
   if (!content.image.empty()) {
-    call.hints["image-path"] = Narrow(content.image.data(), content.image.size());
+    call.hints["image-path"] = ImageUri(content.image);
   }
   call.actions = {kDefaultAction, "Open"};
-  call.expireTimeout = -1;
-  return call;
+  prepared.actions[kDefaultAction] = content.launch;
+  // Without the capability a server shows no buttons; the click stays.
+  if (serverShowsActions) {
+    for (std::size_t index = 0; index < content.actions.size(); ++index) {
+      const std::string key = ActionKey(content.actions[index].arguments, index, prepared.actions);
+      prepared.actions[key] = content.actions[index].arguments;
+      call.actions.push_back(key);
+      call.actions.push_back(Utf8(content.actions[index].label));
+    }
+  }
+  if (content.scenario == u"urgent" || content.scenario == u"alarm") {
+    call.byteHints["urgency"] = 2; // critical: not expired by the server
+  } else if (content.scenario == u"reminder") {
+    call.byteHints["urgency"] = 1;
+    call.booleanHints["resident"] = true; // stays until the user acts
+  }
+  if (content.silent) {
+    call.booleanHints["suppress-sound"] = true;
+  }
+  call.expireTimeout = ExpireTimeout(content);
+  return prepared;
 }
 
 // Under the desktop's mutex: the server shows a toast under `id`. A toast
 // that it showed under the same id before is no longer its own: the
 // server counted its ids anew (restarted, or forgot it) and that toast
-// went with the rest of what it forgot. Returned, to be released after
-// the mutex.
-std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server, std::uint32_t id) {
+// went with the rest of what it forgot, or, when the call asked for it,
+// the server replaced that toast in place, sending no close for it, and it
+// is gone without an event. Returned, to be released after the mutex.
+std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server, std::uint32_t id,
+                                     bool replaced) {
   std::vector<OnServer> gone;
   const auto found = std::find_if(desktop.shown.begin(), desktop.shown.end(), [&](const OnServer& each) {
     return each.id == id && each.server == server;
   });
   if (found != desktop.shown.end()) {
-    if (!found->activated) {
+    if (!found->activated && !replaced) {
       Queue(desktop, found->toast, ToastEvent::Failed, kNoNotificationServer);
     }
     gone.push_back(std::move(*found));
@@ -325,7 +437,7 @@ std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server
 // that comes after the Show was decided, or that the Show cannot succeed
 // with, may still name a toast the server put up: it is closed again,
 // since the host was told that it failed.
-void OnNotifyAnswered(PendingShow& pending, const InterfaceRef<PresentedToast>& toast,
+void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replacesId,
                       const std::weak_ptr<SessionBus>& weakBus, const BusReply& reply) {
   Desktop& desktop = TheDesktop();
   std::vector<OnServer> gone;
@@ -333,11 +445,13 @@ void OnNotifyAnswered(PendingShow& pending, const InterfaceRef<PresentedToast>& 
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     if (reply.id != 0) {
-      gone = ForgetReusedId(desktop, reply.sender, reply.id);
+      gone = ForgetReusedId(desktop, reply.sender, reply.id, reply.id == replacesId);
     }
     const bool decided = !Complete(pending, reply);
     if (reply.ok && !decided) {
-      desktop.shown.push_back(OnServer{toast, reply.sender, reply.id, false});
+      entry.server = reply.sender;
+      entry.id = reply.id;
+      desktop.shown.push_back(std::move(entry));
     } else {
       stray = reply.id != 0;
     }
@@ -370,12 +484,14 @@ bool OpenDesktopNotifications(std::string& description) {
     description = "no notification server on the session bus";
     return false;
   }
+  bool actions = false;
   const auto server = bus->GetServerInformation();
   description = server ? server->name + " " + server->version + " on the session bus"
                        : std::string("the notification server on the session bus");
   bool bodyMarkup = false;
   for (const std::string& capability : bus->GetCapabilities()) {
     bodyMarkup = bodyMarkup || capability == "body-markup";
+    actions = actions || capability == "actions";
   }
 
   Desktop& desktop = TheDesktop();
@@ -383,6 +499,7 @@ bool OpenDesktopNotifications(std::string& description) {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.bus = std::move(bus);
     desktop.bodyMarkup = bodyMarkup;
+    desktop.actions = actions;
     desktop.deliverer = StartPlatformThread(DeliverEvents);
   }
   static_cast<void>(std::atexit(EndDesktop));
@@ -390,17 +507,22 @@ bool OpenDesktopNotifications(std::string& description) {
 }
 
 HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const std::string& appId) {
-  NotifyCall call;
-  try {
-    call = CallFor(content, appId);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
   Desktop& desktop = TheDesktop();
+  Prepared prepared;
+  OnServer entry;
   std::shared_ptr<SessionBus> bus;
   std::chrono::milliseconds showWait{};
-  auto pending = std::make_shared<PendingShow>();
-  {
+  std::shared_ptr<PendingShow> pending;
+  try {
+    pending = std::make_shared<PendingShow>();
+    bool serverShowsActions = false;
+    {
+      const std::lock_guard<std::mutex> hold(desktop.mutex);
+      serverShowsActions = desktop.actions;
+    }
+    prepared = CallFor(content, appId, serverShowsActions);
+    entry = OnServer{InterfaceRef<PresentedToast>(&toast), {}, 0, false, appId, content.tag, content.group,
+                     std::move(prepared.actions)};
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     bus = desktop.bus;
     showWait = desktop.showWait;
@@ -408,14 +530,25 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
       return kNoNotificationServer;
     }
     if (desktop.bodyMarkup) {
-      call.body = EscapeMarkup(call.body);
+      prepared.call.body = EscapeMarkup(prepared.call.body);
+    }
+    // In place of the toast shown last with the same tag and group.
+    if (!content.tag.empty()) {
+      for (auto each = desktop.shown.rbegin(); each != desktop.shown.rend(); ++each) {
+        if (each->appId == appId && each->tag == content.tag && each->group == content.group) {
+          prepared.call.replacesId = each->id;
+          break;
+        }
+      }
     }
     desktop.pending.push_back(pending);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  bus->Notify(std::move(call), [pending, held = InterfaceRef<PresentedToast>(&toast),
-                                weakBus = std::weak_ptr<SessionBus>(bus)](const BusReply& reply) {
-    OnNotifyAnswered(*pending, held, weakBus, reply);
-  });
+  const std::uint32_t replacesId = prepared.call.replacesId;
+  bus->Notify(std::move(prepared.call),
+              [pending, entry = std::move(entry), replacesId, weakBus = std::weak_ptr<SessionBus>(bus)](
+                  const BusReply& reply) { OnNotifyAnswered(*pending, entry, replacesId, weakBus, reply); });
   // The one decision of how long the answer is waited for, on the bus
   // thread like the answer itself.
   BusReply unanswered;
@@ -464,6 +597,22 @@ void SetShowAnswerWait(std::chrono::milliseconds wait) {
   Desktop& desktop = TheDesktop();
   const std::lock_guard<std::mutex> hold(desktop.mutex);
   desktop.showWait = wait;
+}
+
+HRESULT DesktopSetting(winrt_toast::NotificationSetting* value) {
+  std::shared_ptr<SessionBus> bus;
+  {
+    Desktop& desktop = TheDesktop();
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    bus = desktop.bus;
+  }
+  // Nothing on Linux turns one program's toasts off; without a server
+  // nobody sees them.
+  if (!bus || !(bus->NameHasOwner(kNotificationsName) || bus->IsActivatable(kNotificationsName))) {
+    return kNoNotificationServer;
+  }
+  *value = winrt_toast::NotificationSetting_Enabled;
+  return S_OK;
 }
 
 std::uint64_t IgnoredDesktopSignals() {

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/standin/notifications/presenter.h"
+#include "platform/winrt_notifications.h"
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,10 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
 void HideFromDesktop(const PresentedToast* toast);
 
 void SetShowAnswerWait(std::chrono::milliseconds wait);
+
+// Enabled while a notification server is on the bus, else
+// kNoNotificationServer.
+HRESULT DesktopSetting(winrt_toast::NotificationSetting* value);
 
 // How many of the server's signals were ignored because their arguments
 // were not the protocol's; for debugging a faulty server.

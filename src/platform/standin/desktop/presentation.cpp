@@ -4,12 +4,13 @@
 #include "platform/standin/desktop/terminal_toast.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace standin {
 namespace {
 
-// Both show every toast: nothing on Linux turns one application's off.
+// The terminal shows every toast: nothing on Linux turns one program's off.
 HRESULT EveryToastShown(winrt_toast::NotificationSetting* value) {
   *value = winrt_toast::NotificationSetting_Enabled;
   return S_OK;
@@ -27,7 +28,11 @@ public:
   // The server's close or signal took the toast off already.
   void Left(PresentedToast& /*toast*/) noexcept override {}
   HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
-    return EveryToastShown(value);
+    try {
+      return DesktopSetting(value);
+    } catch (const std::exception&) {
+      return kNoNotificationServer;
+    }
   }
 };
 
@@ -47,19 +52,27 @@ public:
 
 } // namespace
 
+// What the host asked for in BREVANOTE_TOASTS: "terminal", or
+// "desktop-or-terminal" (the terminal when no server is on the bus, as
+// brevanote-toast asks). Anything else, or nothing, is the desktop alone:
+// without a server a toast then fails to show, and nothing is printed.
 Presentation ThePresentation() {
-  static Presentation chosen = Presentation::Terminal;
+  static Presentation chosen = Presentation::Desktop;
   static std::once_flag once;
   std::call_once(once, [] {
-    std::string description;
-    chosen = OpenDesktopNotifications(description) ? Presentation::Desktop : Presentation::Terminal;
-    // Which one a person gets, and why, on one line.
-    if (chosen == Presentation::Desktop) {
-      std::fprintf(stderr, "brevanote: toasts go to the desktop: %s\n", description.c_str());
-    } else {
-      std::fprintf(stderr, "brevanote: toasts go to this terminal: %s\n", description.c_str());
+    const char* asked = std::getenv("BREVANOTE_TOASTS");
+    const std::string wanted = asked == nullptr ? "" : asked;
+    std::string description = "asked for by BREVANOTE_TOASTS";
+    // The bus is opened unless the terminal alone was asked for.
+    const bool terminal =
+        wanted == "terminal" || (!OpenDesktopNotifications(description) && wanted == "desktop-or-terminal");
+    chosen = terminal ? Presentation::Terminal : Presentation::Desktop;
+    // Which one a person gets, and why, on one line, for a host that asked.
+    if (asked != nullptr) {
+      std::fprintf(stderr, "brevanote: toasts go to %s: %s\n",
+                   chosen == Presentation::Desktop ? "the desktop" : "this terminal", description.c_str());
+      std::fflush(stderr);
     }
-    std::fflush(stderr);
   });
   return chosen;
 }

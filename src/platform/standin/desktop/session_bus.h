@@ -30,7 +30,7 @@ struct ServerInformation {
   std::string specVersion;
 };
 
-// The arguments of a Notify call. Only hints with string values are sent.
+// The arguments of a Notify call, its hints by the type of their value.
 struct NotifyCall {
   std::string appName;
   std::uint32_t replacesId = 0;
@@ -39,6 +39,8 @@ struct NotifyCall {
   std::string body;
   std::vector<std::string> actions; // key, label, key, label, ...
   std::map<std::string, std::string> hints;
+  std::map<std::string, std::uint8_t> byteHints;
+  std::map<std::string, bool> booleanHints;
   std::int32_t expireTimeout = -1;
 };
 
