@@ -440,6 +440,7 @@ std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server
 void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replacesId,
                       const std::weak_ptr<SessionBus>& weakBus, const BusReply& reply) {
   Desktop& desktop = TheDesktop();
+  // Released after the mutex, at the end, as in OnNotificationClosed.
   std::vector<OnServer> gone;
   bool stray = false;
   {
@@ -461,6 +462,35 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
       live->CloseNotification(reply.id);
     }
   }
+}
+
+// Under the desktop's mutex: the server's id of the toast shown last with
+// the same tag and group, which a tagged toast takes the place of; 0 for none.
+std::uint32_t ReplacedId(const Desktop& desktop, const std::string& appId, const ContentView& content) {
+  if (content.tag.empty()) {
+    return 0;
+  }
+  for (auto each = desktop.shown.rbegin(); each != desktop.shown.rend(); ++each) {
+    if (each->appId == appId && each->tag == content.tag && each->group == content.group) {
+      return each->id;
+    }
+  }
+  return 0;
+}
+
+// The server's answer, or NoReply once `wait` is over: the one decision of
+// how long the answer is waited for, on the bus thread like the answer.
+BusReply AwaitAnswer(SessionBus& bus, const std::shared_ptr<PendingShow>& pending,
+                     std::chrono::milliseconds wait) {
+  BusReply unanswered;
+  unanswered.errorName = "org.freedesktop.DBus.Error.NoReply";
+  unanswered.errorMessage = "the notification server did not answer in time";
+  if (!bus.PostAfter(wait, [pending, unanswered] { Complete(*pending, unanswered); })) {
+    Complete(*pending, unanswered);
+  }
+  std::unique_lock<std::mutex> hold(pending->mutex);
+  pending->answered.wait(hold, [&pending] { return pending->done; });
+  return pending->reply;
 }
 
 } // namespace
@@ -532,15 +562,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
     if (desktop.bodyMarkup) {
       prepared.call.body = EscapeMarkup(prepared.call.body);
     }
-    // In place of the toast shown last with the same tag and group.
-    if (!content.tag.empty()) {
-      for (auto each = desktop.shown.rbegin(); each != desktop.shown.rend(); ++each) {
-        if (each->appId == appId && each->tag == content.tag && each->group == content.group) {
-          prepared.call.replacesId = each->id;
-          break;
-        }
-      }
-    }
+    prepared.call.replacesId = ReplacedId(desktop, appId, content);
     desktop.pending.push_back(pending);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -549,20 +571,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   bus->Notify(std::move(prepared.call),
               [pending, entry = std::move(entry), replacesId, weakBus = std::weak_ptr<SessionBus>(bus)](
                   const BusReply& reply) { OnNotifyAnswered(*pending, entry, replacesId, weakBus, reply); });
-  // The one decision of how long the answer is waited for, on the bus
-  // thread like the answer itself.
-  BusReply unanswered;
-  unanswered.errorName = "org.freedesktop.DBus.Error.NoReply";
-  unanswered.errorMessage = "the notification server did not answer in time";
-  if (!bus->PostAfter(showWait, [pending, unanswered] { Complete(*pending, unanswered); })) {
-    Complete(*pending, unanswered);
-  }
-  BusReply reply;
-  {
-    std::unique_lock<std::mutex> hold(pending->mutex);
-    pending->answered.wait(hold, [&pending] { return pending->done; });
-    reply = pending->reply;
-  }
+  const BusReply reply = AwaitAnswer(*bus, pending, showWait);
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),
