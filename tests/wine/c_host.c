@@ -29,3 +29,30 @@ CHostEvents CHostHeard(void) {
   heard.kind = lastKind;
   return heard;
 }
+
+static CHandlerEvents handled;
+
+static void BREVANOTE_CALL OnEvent(void* context, const BrevanoteToastEvent* event) {
+  size_t at = 0;
+  handled.context = context;
+  handled.event = *event;
+  handled.event.arguments = 0;
+  while (event->arguments[at] != 0 && at + 1 < sizeof(handled.arguments) / sizeof(handled.arguments[0])) {
+    handled.arguments[at] = event->arguments[at];
+    ++at;
+  }
+  handled.arguments[at] = 0;
+  ++handled.calls;
+}
+
+BrevanoteOptions CHandlerOptions(const BrevanoteChar* shortcutName, void* context) {
+  BrevanoteOptions options;
+  options.size = sizeof(options);
+  options.shortcutName = shortcutName;
+  options.shortcutPolicy = BrevanoteShortcutCreate;
+  options.handler = OnEvent;
+  options.context = context;
+  return options;
+}
+
+CHandlerEvents CHandlerHeard(void) { return handled; }

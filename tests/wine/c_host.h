@@ -18,6 +18,18 @@ typedef struct CHostEvents {
 ToastCallback* CHost(void);
 CHostEvents CHostHeard(void);
 
+/* The second interface's handler, a __stdcall C function, and what it last
+ * received (the arguments copied, as they live during the call only). */
+typedef struct CHandlerEvents {
+  int calls;
+  void* context;
+  BrevanoteToastEvent event;
+  wchar_t arguments[64];
+} CHandlerEvents;
+
+BrevanoteOptions CHandlerOptions(const BrevanoteChar* shortcutName, void* context);
+CHandlerEvents CHandlerHeard(void);
+
 #if defined(__cplusplus)
 }
 #endif

@@ -16,7 +16,9 @@ std::wstring ModulePath() { return ProgramFolder() + L"module\\Brevanote.dll"; }
 
 bool Exports::Complete() const {
   return InitializeToasts != nullptr && UnInitializeToasts != nullptr && ShowToast != nullptr &&
-         HideToast != nullptr && IsMetroMode != nullptr;
+         HideToast != nullptr && IsMetroMode != nullptr && InitializeToastsWithOptions != nullptr &&
+         ShowToastWithContent != nullptr && RemoveToast != nullptr && RemoveToastsByTag != nullptr &&
+         RemoveToastGroup != nullptr && RemoveAllToasts != nullptr && GetNotificationSetting != nullptr;
 }
 
 namespace {
@@ -34,6 +36,13 @@ LoadedModule::LoadedModule() : module_(LoadLibraryW(ModulePath().c_str())) {
   Find(module_, "ShowToast", exports_.ShowToast);
   Find(module_, "HideToast", exports_.HideToast);
   Find(module_, "IsMetroMode", exports_.IsMetroMode);
+  Find(module_, "InitializeToastsWithOptions", exports_.InitializeToastsWithOptions);
+  Find(module_, "ShowToastWithContent", exports_.ShowToastWithContent);
+  Find(module_, "RemoveToast", exports_.RemoveToast);
+  Find(module_, "RemoveToastsByTag", exports_.RemoveToastsByTag);
+  Find(module_, "RemoveToastGroup", exports_.RemoveToastGroup);
+  Find(module_, "RemoveAllToasts", exports_.RemoveAllToasts);
+  Find(module_, "GetNotificationSetting", exports_.GetNotificationSetting);
 }
 
 LoadedModule::~LoadedModule() { Free(); }

@@ -27,6 +27,14 @@ struct Exports {
   decltype(&::ShowToast) ShowToast = nullptr;
   decltype(&::HideToast) HideToast = nullptr;
   decltype(&::IsMetroMode) IsMetroMode = nullptr;
+  // The second interface.
+  decltype(&::InitializeToastsWithOptions) InitializeToastsWithOptions = nullptr;
+  decltype(&::ShowToastWithContent) ShowToastWithContent = nullptr;
+  decltype(&::RemoveToast) RemoveToast = nullptr;
+  decltype(&::RemoveToastsByTag) RemoveToastsByTag = nullptr;
+  decltype(&::RemoveToastGroup) RemoveToastGroup = nullptr;
+  decltype(&::RemoveAllToasts) RemoveAllToasts = nullptr;
+  decltype(&::GetNotificationSetting) GetNotificationSetting = nullptr;
   bool Complete() const;
 };
 

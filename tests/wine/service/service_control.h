@@ -60,6 +60,16 @@ STANDIN_SERVICE_API int StandinDeliverToHeld(int event, long detail);
  * MAV_NO_APP_VISIBLE (1). */
 STANDIN_SERVICE_API void StandinSetVisibility(int available, int launcherVisible, int mode);
 
+/* Raises Activated on the latest toast on screen with these arguments (a
+ * button's), as StandinDeliverToLatest does. */
+STANDIN_SERVICE_API int StandinActivateLatest(const wchar_t* arguments);
+
+/* Toasts of the module's application identity in the notification history. */
+STANDIN_SERVICE_API unsigned StandinInHistory(void);
+
+/* What every notifier's Setting answers (a NotificationSetting). */
+STANDIN_SERVICE_API void StandinSetSetting(int setting);
+
 /* Toasts on screen now. */
 STANDIN_SERVICE_API unsigned StandinOnScreen(void);
 

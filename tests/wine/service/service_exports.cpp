@@ -220,6 +220,24 @@ int StandinDeliverToHeld(int event, long detail) {
   return 1;
 }
 
+int StandinActivateLatest(const wchar_t* arguments) {
+  const InterfaceRef<standin::ToastNotification> toast = standin::LatestShown();
+  if (!toast) {
+    return 0;
+  }
+  const WideString text(arguments);
+  OnPlatformThread([&] { toast->DeliverActivation(text); });
+  return 1;
+}
+
+unsigned StandinInHistory(void) {
+  return static_cast<unsigned>(standin::History("Zalvorink Lab.QRN.Toasts").size());
+}
+
+void StandinSetSetting(int setting) {
+  standin::SetNotificationSetting(static_cast<winrt_toast::NotificationSetting>(setting));
+}
+
 unsigned StandinOnScreen(void) { return static_cast<unsigned>(standin::OnScreen().size()); }
 
 size_t StandinScreenLog(char* buffer, size_t capacity) {

@@ -1,0 +1,219 @@
+// The second interface through the real DLL: on x86 each export is
+// __stdcall (it pops exactly its arguments) and the C handler is called as
+// one; events carry reasons, codes and arguments; rich content reaches the
+// service as a ToastGeneric document; removal empties the history.
+#include "c_host.h"
+#include "host.h"
+#include "service/service_control.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+
+// Calls `function` with `count` 32-bit arguments pushed right to left, as a
+// caller of a __stdcall function does, and reports how many bytes of them
+// the callee took off the stack. On x64 there is one convention, and the
+// call is an ordinary one.
+struct Called {
+  std::uint32_t result;
+  int popped;
+};
+
+#if defined(__i386__)
+Called CallPushing(void* function, const std::uint32_t* arguments, int count) {
+  std::uint32_t result = 0;
+  std::uint32_t left = 0;
+  // EDI keeps the stack pointer from before the pushes; the callee keeps
+  // EDI, as both conventions require. ECX then holds what was not popped.
+  asm volatile("movl %%esp, %%edi\n\t"
+               "movl %[count], %%ecx\n\t"
+               "1:\n\t"
+               "testl %%ecx, %%ecx\n\t"
+               "jz 2f\n\t"
+               "pushl -4(%[arguments],%%ecx,4)\n\t"
+               "decl %%ecx\n\t"
+               "jmp 1b\n\t"
+               "2:\n\t"
+               "call *%[function]\n\t"
+               "movl %%edi, %%ecx\n\t"
+               "subl %%esp, %%ecx\n\t"
+               "movl %%edi, %%esp\n\t"
+               : "=&a"(result), "=&c"(left)
+               : [function] "b"(function), [arguments] "S"(arguments), [count] "m"(count)
+               : "edi", "edx", "memory", "cc");
+  return Called{result, count * 4 - static_cast<int>(left)};
+}
+#endif
+
+#if defined(__i386__)
+// One argument as the 32-bit word pushed for it.
+template <class Pointee> std::uint32_t Word(Pointee* pointer) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+std::uint32_t Word(std::uint32_t value) { return value; }
+#endif
+
+template <class Function, class... Arguments> Called Call(Function function, Arguments... arguments) {
+#if defined(__i386__)
+  const std::uint32_t words[] = {0, Word(arguments)...};
+  return CallPushing(reinterpret_cast<void*>(function), words + 1, static_cast<int>(sizeof...(arguments)));
+#else
+  return Called{static_cast<std::uint32_t>(function(arguments...)),
+                static_cast<int>(sizeof...(arguments)) * 4};
+#endif
+}
+
+#if defined(__i386__)
+// The measure tells the conventions apart: the caller pops these.
+int __cdecl TakesTwo(int first, int second) { return first + second; }
+int __stdcall PopsTwo(int first, int second) { return first + second; }
+
+TEST(CallingConvention, TheMeasureTellsStdcallFromCdecl) {
+  const std::uint32_t words[] = {2, 3};
+  EXPECT_EQ(CallPushing(reinterpret_cast<void*>(&TakesTwo), words, 2).popped, 0);
+  const Called stdcall = CallPushing(reinterpret_cast<void*>(&PopsTwo), words, 2);
+  EXPECT_EQ(stdcall.popped, 8);
+  EXPECT_EQ(stdcall.result, 5u);
+}
+#endif
+
+BrevanoteToast Content(const wchar_t* title, const wchar_t* body) {
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = title;
+  toast.body = body;
+  return toast;
+}
+
+class ExtendedTest : public HostTest {};
+
+TEST_F(ExtendedTest, EveryExportPopsExactlyItsArguments) {
+  EnsureSettingsRoot();
+  int context = 0;
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", &context);
+  const Called initialized = Call(Module().InitializeToastsWithOptions, &options);
+  EXPECT_EQ(initialized.result, 0u);
+  EXPECT_EQ(initialized.popped, 4);
+
+  const BrevanoteToast toast = Content(L"T", L"B");
+  ToastId id = 0;
+  const Called shown = Call(Module().ShowToastWithContent, &toast, &id);
+  EXPECT_EQ(shown.result, 0u);
+  EXPECT_EQ(shown.popped, 8);
+  EXPECT_NE(id, 0u);
+
+  int32_t setting = -1;
+  const Called asked = Call(Module().GetNotificationSetting, &setting);
+  EXPECT_EQ(asked.result, 0u);
+  EXPECT_EQ(asked.popped, 4);
+  EXPECT_EQ(setting, BrevanoteNotificationsEnabled);
+
+  const Called byTag = Call(Module().RemoveToastsByTag, L"t", L"g");
+  EXPECT_EQ(byTag.result, 0u);
+  EXPECT_EQ(byTag.popped, 8);
+  const Called group = Call(Module().RemoveToastGroup, L"g");
+  EXPECT_EQ(group.result, 0u);
+  EXPECT_EQ(group.popped, 4);
+  const Called one = Call(Module().RemoveToast, id);
+  EXPECT_EQ(one.result, 0u);
+  EXPECT_EQ(one.popped, 4);
+  const Called all = Call(Module().RemoveAllToasts);
+  EXPECT_EQ(all.result, 0u);
+  EXPECT_EQ(all.popped, 0);
+  // A refusal comes back the same way.
+  const Called refused =
+      Call(Module().InitializeToastsWithOptions, static_cast<const BrevanoteOptions*>(nullptr));
+  EXPECT_EQ(refused.result, static_cast<std::uint32_t>(E_INVALIDARG));
+  EXPECT_EQ(refused.popped, 4);
+}
+
+TEST_F(ExtendedTest, TheCHandlerReceivesEveryEventWithItsDetails) {
+  EnsureSettingsRoot();
+  int context = 0;
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", &context);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  const BrevanoteButton button{L"Reply", L"reply=7"};
+  BrevanoteToast toast = Content(L"T", L"B");
+  toast.launchArguments = L"open=7";
+  toast.buttons = &button;
+  toast.buttonCount = 1;
+  struct Case {
+    const char* label;
+    int (*deliver)();
+    int32_t kind;
+    int32_t reason;
+    HRESULT code;
+    std::wstring arguments;
+  } const cases[] = {
+      {"button", [] { return StandinActivateLatest(L"reply=7"); }, ToastEventActivated, -1, 0, L"reply=7"},
+      {"click", [] { return StandinDeliverToLatest(StandinActivated, 0); }, ToastEventActivated, -1, 0,
+       L"open=7"},
+      {"timed out", [] { return StandinDeliverToLatest(StandinDismissed, 2); }, ToastEventDismissed, 2, 0,
+       L""},
+      {"closed", [] { return StandinDeliverToLatest(StandinDismissed, 0); }, ToastEventDismissed, 0, 0, L""},
+      {"failed", [] { return StandinDeliverToLatest(StandinFailed, static_cast<long>(kRefused)); },
+       ToastEventFailed, -1, kRefused, L""},
+  };
+  // Many rounds: a handler called with the wrong convention would leave
+  // the delivering thread's stack off by its arguments each time.
+  for (int round = 0; round < 40; ++round) {
+    for (const Case& each : cases) {
+      SCOPED_TRACE(each.label);
+      ToastId id = 0;
+      ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+      ASSERT_EQ(each.deliver(), 1);
+      const CHandlerEvents heard = CHandlerHeard();
+      EXPECT_EQ(heard.context, &context);
+      EXPECT_EQ(heard.event.size, sizeof(BrevanoteToastEvent));
+      EXPECT_EQ(heard.event.id, id);
+      EXPECT_EQ(heard.event.kind, each.kind);
+      EXPECT_EQ(heard.event.reason, each.reason);
+      EXPECT_EQ(heard.event.errorCode, each.code);
+      EXPECT_EQ(std::wstring(heard.arguments), each.arguments);
+    }
+  }
+}
+
+TEST_F(ExtendedTest, RichContentReplacementRemovalAndTheSetting) {
+  EnsureSettingsRoot();
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  const BrevanoteButton button{L"Open", L"open"};
+  BrevanoteToast toast = Content(L"Download", L"10%");
+  toast.tag = L"download";
+  toast.attribution = L"via Wine";
+  toast.buttons = &button;
+  toast.buttonCount = 1;
+  toast.expiryMs = 60000;
+  ToastId first = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &first), S_OK);
+  const std::vector<std::string> log = ScreenLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            "shown 1 Zalvorink Lab.QRN.Toasts <toast><visual><binding template=\"ToastGeneric\">"
+            "<text>Download</text><text>10%</text><text placement=\"attribution\">via Wine</text>"
+            "</binding></visual><actions><action content=\"Open\" arguments=\"open\"/></actions></toast>");
+  toast.body = L"60%";
+  ToastId second = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &second), S_OK);
+  EXPECT_EQ(StandinOnScreen(), 1u) << "replaced in place";
+  EXPECT_EQ(StandinInHistory(), 1u);
+  // Timed out: off the screen, still in the history, until removed by id.
+  ASSERT_EQ(StandinDeliverToLatest(StandinDismissed, 2), 1);
+  EXPECT_EQ(StandinInHistory(), 1u);
+  EXPECT_EQ(Module().RemoveToast(second), S_OK);
+  EXPECT_EQ(StandinInHistory(), 0u);
+
+  StandinSetSetting(BrevanoteNotificationsDisabledByGroupPolicy);
+  int32_t setting = -1;
+  EXPECT_EQ(Module().GetNotificationSetting(&setting), S_OK);
+  EXPECT_EQ(setting, BrevanoteNotificationsDisabledByGroupPolicy);
+  StandinFailCall("get_Setting", 1, static_cast<long>(kRefused), 0);
+  EXPECT_EQ(Module().GetNotificationSetting(&setting), kRefused);
+  static_cast<void>(first);
+}
+
+} // namespace
