@@ -9,7 +9,26 @@ constexpr std::size_t kFewestToSqueeze = 16;
 } // namespace
 
 std::size_t ToastTable::LowerBound(ToastId id) const noexcept {
-  return static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+  const std::size_t size = ids_.size();
+  if (size == 0 || id <= ids_[0]) {
+    return 0;
+  }
+  // Ids are recorded one after the other, so until holes are squeezed out
+  // an id sits at its distance from the first: one probe finds it.
+  const std::size_t offset = id - ids_[0];
+  if (offset < size && ids_[offset] == id) {
+    return offset;
+  }
+  // Otherwise a binary search without branches on the data: a search over
+  // ids in random order would mispredict every other step.
+  const ToastId* base = ids_.data();
+  std::size_t length = size;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    base = base[half - 1] < id ? base + half : base;
+    length -= half;
+  }
+  return static_cast<std::size_t>(base - ids_.data()) + (*base < id ? 1 : 0);
 }
 
 std::size_t ToastTable::NextLiveAfter(ToastId id, std::size_t at) const noexcept {

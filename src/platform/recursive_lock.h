@@ -2,19 +2,23 @@
 // module holds it for short stretches (a table lookup, a host callback that
 // usually returns at once), so a waiter that sleeps at once pays a kernel
 // round trip for a lock that would have been free in a moment.
-// On Windows a critical section with a spin count; elsewhere a plain pthread
-// mutex with the owner and depth kept beside it (so that ThreadSanitizer
-// still sees every hold).
+// On Windows a critical section with a spin count; elsewhere one atomic
+// word that sleeps on a futex, with the owner and depth kept beside it
+// (acquire on taking, release on letting go, so that ThreadSanitizer sees
+// the order of every hold).
 #pragma once
 
 #if defined(_WIN32)
 #include "platform/windows/windows_platform.h"
 #else
 #include <atomic>
+#include <cstdint>
 #include <pthread.h>
 #endif
 
-class RecursiveLock {
+// A cache line of its own: waiters spin on it, and the holder should not
+// lose the line of the data it guards to them.
+class alignas(64) RecursiveLock {
 public:
   RecursiveLock() noexcept;
   ~RecursiveLock();
@@ -31,7 +35,8 @@ private:
 #if defined(_WIN32)
   CRITICAL_SECTION section_{};
 #else
-  pthread_mutex_t mutex_{};
+  // 0 free, 1 held, 2 held and a thread may sleep on it.
+  std::atomic<std::int32_t> state_{0};
   // The holding thread, or none. Only the holder writes its own identity
   // here and clears it, so a thread that reads itself holds the lock.
   std::atomic<pthread_t> owner_{};

@@ -1,0 +1,210 @@
+#include "bench/bench_rig.h"
+
+#include "platform/standin/control.h"
+#include "platform/standin/notifications/toast_service.h"
+#include "platform/string_reference.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using winrt_dom::IXmlDocument;
+using winrt_dom::IXmlNamedNodeMap;
+using winrt_dom::IXmlNode;
+using winrt_dom::IXmlNodeList;
+using winrt_dom::IXmlText;
+using winrt_toast::IToastNotification;
+using winrt_toast::IToastNotificationFactory;
+using winrt_toast::IToastNotificationManagerStatics;
+using winrt_toast::IToastNotifier;
+
+namespace bench {
+namespace {
+
+std::string profileFolder;
+ToastCallback* bareHost = nullptr;
+
+constexpr WCHAR kManagerClass[] = WIDE("Windows.UI.Notifications.ToastNotificationManager");
+constexpr WCHAR kToastClass[] = WIDE("Windows.UI.Notifications.ToastNotification");
+constexpr WCHAR kAppId[] = WIDE("Zalvorink Lab.QRN.Toasts");
+
+// A bare host's delegate: tells the host its toast's id, as the module's
+// handler does. One shared static object serves where the id is not wanted.
+class BareHandler final : public winrt_toast::IToastActivatedHandler,
+                          public winrt_toast::IToastDismissedHandler,
+                          public winrt_toast::IToastFailedHandler {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID /*riid*/, void** object) noexcept override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  explicit BareHandler(ToastId id = 0) noexcept : id_(id) {}
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override {
+    const ULONG remaining = --references_;
+    if (remaining == 0) {
+      delete this;
+    }
+    return remaining;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/, IInspectable* /*args*/) noexcept override {
+    return Tell(ToastEventActivated);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
+                                   winrt_toast::IToastDismissedEventArgs* /*args*/) noexcept override {
+    return Tell(ToastEventDismissed);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
+                                   winrt_toast::IToastFailedEventArgs* /*args*/) noexcept override {
+    return Tell(ToastEventFailed);
+  }
+private:
+  HRESULT Tell(int32_t kind) {
+    bareHost->OnToastEvent(id_, kind);
+    return S_OK;
+  }
+  std::atomic<ULONG> references_{1};
+  const ToastId id_;
+};
+
+// Never released to 0: its count starts with a reference of its own.
+BareHandler sharedHandler;
+
+template <class Factory, std::size_t Size> InterfaceRef<Factory> FactoryOf(const WCHAR (&name)[Size]) {
+  InterfaceRef<Factory> factory;
+  const StringReference className(name);
+  static_cast<void>(RoGetActivationFactory(className.Get(), IidOf<Factory>(), factory.PutVoid()));
+  return factory;
+}
+
+void Append(IXmlDocument* document, IXmlNodeList* list, UINT32 index, const WCHAR* text) {
+  InterfaceRef<IXmlNode> node;
+  list->Item(index, node.Put());
+  InterfaceRef<IXmlText> textNode;
+  document->CreateTextNode(StringReference::Of(text).Get(), textNode.Put());
+  InterfaceRef<IXmlNode> child;
+  textNode->QueryInterface(IidOf<IXmlNode>(), child.PutVoid());
+  InterfaceRef<IXmlNode> appended;
+  node->AppendChild(child.Get(), appended.Put());
+}
+
+} // namespace
+
+void PreparePlatform() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "brevanote-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::abort();
+  }
+  profileFolder = pattern;
+  // The settings root key, as on a machine where the host is installed.
+  std::filesystem::create_directories(profileFolder +
+                                      "/registry/HKEY_CURRENT_USER/software/zalvorinklab/protected/txd13");
+  setenv("BREVANOTE_REGISTRY_DIR", (profileFolder + "/registry").c_str(), 1);
+  setenv("XDG_DATA_HOME", (profileFolder + "/data").c_str(), 1);
+  standin::ResetForTest();
+  // The bare side's own runtime initialization: the module's teardown ends
+  // only the one the module made.
+  static_cast<void>(RoInitialize(RO_INIT_SINGLETHREADED));
+}
+
+void EndPlatform() {
+  RoUninitialize();
+  std::error_code ignored;
+  std::filesystem::remove_all(profileFolder, ignored);
+}
+
+void Tidy() {
+  standin::ResetForTest();
+  standin::ClearScreen();
+}
+
+Toast LastShown() { return Toast(standin::LatestShown().Get()); }
+
+void Raise(IToastNotification* toast, Event event) {
+  standin::ToastNotification* shown = standin::AsStandinToast(toast);
+  switch (event) {
+  case Event::Activated:
+    shown->Deliver(standin::ToastEvent::Activated);
+    break;
+  case Event::Dismissed:
+    shown->Deliver(standin::ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_UserCanceled);
+    break;
+  case Event::Failed:
+    shown->Deliver(standin::ToastEvent::Failed, E_FAIL);
+    break;
+  }
+}
+
+void CountingHost::OnToastEvent(ToastId /*id*/, int32_t /*kind*/) {
+  if (work_ > 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::nano>(work_);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+  events_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SetBareHost(ToastCallback* host) { bareHost = host; }
+
+Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id) {
+  const auto statics = FactoryOf<IToastNotificationManagerStatics>(kManagerClass);
+  if (!statics) {
+    std::abort();
+  }
+  const bool image = imagePath != nullptr && imagePath[0] != 0;
+  InterfaceRef<IXmlDocument> document;
+  statics->GetTemplateContent(image ? winrt_toast::ToastTemplateType_ToastImageAndText02
+                                    : winrt_toast::ToastTemplateType_ToastText02,
+                              document.Put());
+  if (image) {
+    WCHAR url[MAX_PATH] = WIDE("file:///");
+    StringCchCatW(url, MAX_PATH, imagePath);
+    InterfaceRef<IXmlNodeList> images;
+    document->GetElementsByTagName(StringReference(WIDE("image")).Get(), images.Put());
+    InterfaceRef<IXmlNode> first;
+    images->Item(0, first.Put());
+    InterfaceRef<IXmlNamedNodeMap> attributes;
+    first->get_Attributes(attributes.Put());
+    InterfaceRef<IXmlNode> source;
+    attributes->GetNamedItem(StringReference(WIDE("src")).Get(), source.Put());
+    InterfaceRef<IXmlText> textNode;
+    document->CreateTextNode(StringReference::Of(url).Get(), textNode.Put());
+    InterfaceRef<IXmlNode> child;
+    textNode->QueryInterface(IidOf<IXmlNode>(), child.PutVoid());
+    InterfaceRef<IXmlNode> appended;
+    source->AppendChild(child.Get(), appended.Put());
+  }
+  InterfaceRef<IXmlNodeList> texts;
+  document->GetElementsByTagName(StringReference(WIDE("text")).Get(), texts.Put());
+  Append(document.Get(), texts.Get(), 0, title);
+  Append(document.Get(), texts.Get(), 1, body);
+
+  InterfaceRef<IToastNotifier> notifier;
+  statics->CreateToastNotifierWithId(StringReference(kAppId).Get(), notifier.Put());
+  const auto factory = FactoryOf<IToastNotificationFactory>(kToastClass);
+  Toast toast;
+  factory->CreateToastNotification(document.Get(), toast.Put());
+  const auto handler = InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id));
+  if (id == 0) {
+    sharedHandler.AddRef();
+  }
+  EventRegistrationToken token{};
+  toast->add_Activated(handler.Get(), &token);
+  toast->add_Dismissed(handler.Get(), &token);
+  toast->add_Failed(handler.Get(), &token);
+  notifier->Show(toast.Get());
+  return toast;
+}
+
+void BareHide(IToastNotification* toast) {
+  const auto statics = FactoryOf<IToastNotificationManagerStatics>(kManagerClass);
+  if (!statics) {
+    std::abort();
+  }
+  InterfaceRef<IToastNotifier> notifier;
+  statics->CreateToastNotifierWithId(StringReference(kAppId).Get(), notifier.Put());
+  notifier->Hide(toast);
+}
+
+} // namespace bench

@@ -1,0 +1,338 @@
+// The module against the bare platform sequence on the native stand-in:
+// ShowToast (text, image), HideToast and each kind of event with n toasts
+// already recorded, UnInitializeToasts per recorded toast, and event
+// dispatch from 1, 2, 4 and 8 platform threads.
+//
+// The machine is shared, so the two sides are measured in pairs: every
+// iteration prepares a batch for each side in the same way and at the same
+// time, then times the module's batch and the bare one back to back (the
+// order alternates). A benchmark reports both sides' nanoseconds per
+// operation and their ratio; setup and clean-up are left out. The summary
+// at the end gives the median over the repetitions; scripts/bench runs it.
+//   brevanote_standin_bench [--ratios_out=FILE] [Google Benchmark flags]
+#include "bench/bench_rig.h"
+#include "bench/ratio_reporter.h"
+#include "brevanote.h"
+#include "platform/standin/notifications/toast_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using bench::Toast;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBatch = 2000;
+constexpr WCHAR kTitle[] = WIDE("Tea");
+constexpr WCHAR kBody[] = WIDE("is ready, in the kitchen");
+constexpr WCHAR kImage[] = WIDE("/usr/share/pixmaps/tea-cup.png");
+const std::vector<long> kRecorded = {100, 1000, 10000, 100000, 1000000};
+const std::vector<long> kTeardown = {100, 1000, 10000, 100000};
+
+bench::CountingHost host;
+std::mt19937 shuffler(13);
+
+// The toasts on record in the module's table before a benchmark's own. They
+// are there when either side runs: the bare sequence has no table, so n
+// changes nothing else for it.
+std::vector<ToastId> recorded;
+
+void EnsureRecorded(std::size_t n) {
+  while (recorded.size() < n) {
+    ToastId id = 0;
+    ShowToast(kTitle, kBody, nullptr, 0, &id);
+    recorded.push_back(id);
+    if (recorded.size() % 1000 == 0) {
+      bench::Tidy();
+    }
+  }
+  while (recorded.size() > n) {
+    HideToast(recorded.back());
+    recorded.pop_back();
+  }
+  bench::Tidy();
+}
+
+enum Side { kModule, kBare };
+
+struct Shown {
+  ToastId id = 0;
+  Toast toast;
+};
+
+Shown Show(Side side, const WCHAR* image) {
+  Shown shown;
+  if (side == kModule) {
+    ShowToast(kTitle, kBody, image, 0, &shown.id);
+    shown.toast = bench::LastShown();
+  } else {
+    static ToastId bareIds = 0;
+    shown.toast = bench::BareShow(kTitle, kBody, image, ++bareIds);
+  }
+  return shown;
+}
+
+void Hide(Side side, const Shown& shown) {
+  if (side == kModule) {
+    HideToast(shown.id);
+  } else {
+    bench::BareHide(shown.toast.Get());
+  }
+}
+
+using Batches = std::array<std::vector<Shown>, 2>;
+
+// A batch for each side, shown in turns so that both meet the same heap
+// and caches; in random order, as hides and events come.
+Batches ShowBatches(std::size_t count) {
+  Batches batches;
+  for (std::size_t i = 0; i < count; ++i) {
+    batches[kModule].push_back(Show(kModule, nullptr));
+    batches[kBare].push_back(Show(kBare, nullptr));
+    if (i % 1000 == 999) {
+      bench::Tidy();
+    }
+  }
+  for (auto& batch : batches) {
+    std::shuffle(batch.begin(), batch.end(), shuffler);
+  }
+  bench::Tidy();
+  return batches;
+}
+
+// Times run(side) for both sides, in alternating order, and adds the
+// seconds to `spent`.
+void TimePair(long iteration, std::array<double, 2>& spent, const std::function<void(Side)>& run) {
+  for (int turn = 0; turn < 2; ++turn) {
+    const Side side = (iteration + turn) % 2 == 0 ? kModule : kBare;
+    const auto start = Clock::now();
+    run(side);
+    spent[side] += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+}
+
+void Report(benchmark::State& state, const std::array<double, 2>& spent, double operations) {
+  state.counters["module_ns"] = spent[kModule] * 1e9 / operations;
+  state.counters["bare_ns"] = spent[kBare] * 1e9 / operations;
+  state.counters["ratio"] = spent[kModule] / spent[kBare];
+}
+
+void ShowBenchmark(benchmark::State& state, const WCHAR* image) {
+  EnsureRecorded(static_cast<std::size_t>(state.range(0)));
+  std::array<double, 2> spent{};
+  long iteration = 0;
+  for (auto _ : state) {
+    Batches batches;
+    TimePair(iteration++, spent, [&](Side side) {
+      for (int i = 0; i < kBatch; ++i) {
+        batches[side].push_back(Show(side, image));
+      }
+    });
+    for (const Side side : {kModule, kBare}) {
+      for (const Shown& shown : batches[side]) {
+        Hide(side, shown);
+      }
+    }
+    bench::Tidy();
+  }
+  Report(state, spent, static_cast<double>(iteration) * kBatch);
+}
+
+void HideBenchmark(benchmark::State& state) {
+  EnsureRecorded(static_cast<std::size_t>(state.range(0)));
+  std::array<double, 2> spent{};
+  long iteration = 0;
+  for (auto _ : state) {
+    const Batches batches = ShowBatches(kBatch);
+    TimePair(iteration++, spent, [&](Side side) {
+      for (const Shown& shown : batches[side]) {
+        Hide(side, shown);
+      }
+    });
+  }
+  Report(state, spent, static_cast<double>(iteration) * kBatch);
+}
+
+void EventBenchmark(benchmark::State& state, bench::Event event) {
+  EnsureRecorded(static_cast<std::size_t>(state.range(0)));
+  bench::SetBareHost(&host);
+  std::array<double, 2> spent{};
+  long iteration = 0;
+  for (auto _ : state) {
+    const Batches batches = ShowBatches(kBatch);
+    TimePair(iteration++, spent, [&](Side side) {
+      for (const Shown& shown : batches[side]) {
+        bench::Raise(shown.toast.Get(), event);
+      }
+    });
+  }
+  Report(state, spent, static_cast<double>(iteration) * kBatch);
+}
+
+// The whole teardown with n toasts recorded, per toast: the module's
+// UnInitializeToasts against hiding each toast in turn.
+void UnInitializeBenchmark(benchmark::State& state) {
+  EnsureRecorded(0);
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::array<double, 2> spent{};
+  long iteration = 0;
+  for (auto _ : state) {
+    const Batches batches = ShowBatches(n);
+    TimePair(iteration++, spent, [&](Side side) {
+      if (side == kModule) {
+        UnInitializeToasts();
+      } else {
+        for (const Shown& shown : batches[kBare]) {
+          bench::BareHide(shown.toast.Get());
+        }
+      }
+    });
+    InitializeToasts(&host, u"Brevanote Bench");
+  }
+  Report(state, spent, static_cast<double>(iteration) * static_cast<double>(n));
+}
+
+// Events from `threads` platform threads at once, each on toasts of its own,
+// straight into the module's handlers as the platform calls them.
+void DispatchBenchmark(benchmark::State& state) {
+  EnsureRecorded(0);
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  bench::CountingHost busy(static_cast<double>(state.range(1)));
+  InitializeToasts(&busy, u"Brevanote Bench");
+  for (auto _ : state) {
+    std::vector<std::vector<winrt_toast::IToastActivatedHandler*>> handlers(threads);
+    // Kept alive here: the end of a toast is the platform's cost, not the event's.
+    std::vector<Shown> toasts;
+    for (auto& own : handlers) {
+      for (int i = 0; i < kBatch; ++i) {
+        const Shown& shown = toasts.emplace_back(Show(kModule, nullptr));
+        own.push_back(standin::AsStandinToast(shown.toast.Get())->AddRefActivatedHandler());
+      }
+      std::shuffle(own.begin(), own.end(), shuffler);
+    }
+    bench::Tidy();
+    std::atomic<bool> go{false};
+    std::atomic<std::size_t> ready{0};
+    std::vector<std::thread> delivering;
+    for (auto& own : handlers) {
+      delivering.push_back(standin::StartPlatformThread([&go, &ready, &own] {
+        ready.fetch_add(1);
+        while (!go.load(std::memory_order_acquire)) {
+        }
+        for (winrt_toast::IToastActivatedHandler* handler : own) {
+          handler->Invoke(nullptr, nullptr);
+        }
+      }));
+    }
+    while (ready.load() < threads) {
+    }
+    const auto start = Clock::now();
+    go.store(true, std::memory_order_release);
+    for (std::thread& thread : delivering) {
+      thread.join();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    for (auto& own : handlers) {
+      for (winrt_toast::IToastActivatedHandler* handler : own) {
+        handler->Release();
+      }
+    }
+    bench::Tidy();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch * state.range(0));
+  InitializeToasts(&host, u"Brevanote Bench");
+}
+
+void Register() {
+  const auto perRecorded = [](const char* operation, auto body, const std::vector<long>& counts, int iterations) {
+    auto* registered = benchmark::RegisterBenchmark(operation, body);
+    for (const long n : counts) {
+      registered->Arg(n);
+    }
+    registered->Iterations(iterations);
+  };
+  perRecorded("show_text", [](benchmark::State& state) { ShowBenchmark(state, nullptr); }, kRecorded, 10);
+  perRecorded("show_image", [](benchmark::State& state) { ShowBenchmark(state, kImage); }, kRecorded, 10);
+  perRecorded("hide", HideBenchmark, kRecorded, 10);
+  perRecorded("event_activated", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Activated); },
+              kRecorded, 10);
+  perRecorded("event_dismissed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Dismissed); },
+              kRecorded, 10);
+  perRecorded("event_failed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Failed); },
+              kRecorded, 10);
+  perRecorded("uninitialize", UnInitializeBenchmark, kTeardown, 3);
+  auto* dispatch = benchmark::RegisterBenchmark("dispatch", DispatchBenchmark);
+  for (const long work : {0L, 1000L}) {
+    for (const long threads : {1L, 2L, 4L, 8L}) {
+      dispatch->Args({threads, work});
+    }
+  }
+  dispatch->ArgNames({"threads", "work_ns"})->UseManualTime()->Iterations(10);
+}
+
+std::vector<bench::Ratio> Ratios(const bench::RatioReporter& reporter) {
+  std::vector<bench::Ratio> ratios;
+  const auto overBare = [&](const char* operation, long n, double limit) {
+    const std::string name = std::string(operation) + "/" + std::to_string(n);
+    if (reporter.Has(name)) {
+      ratios.push_back({name + " module/bare", reporter.Median(name, "ratio"), limit, true});
+    }
+  };
+  for (const long n : kRecorded) {
+    overBare("show_text", n, 0);
+    overBare("show_image", n, 0);
+    overBare("hide", n, n == 1000 ? 1.10 : (n == 1000000 ? 1.25 : 0));
+    overBare("event_activated", n, 1.10);
+    overBare("event_dismissed", n, 1.10);
+    overBare("event_failed", n, 1.10);
+  }
+  for (const long n : kTeardown) {
+    overBare("uninitialize", n, 0);
+  }
+  for (const long work : {0L, 1000L}) {
+    const auto name = [work](long threads) {
+      return "dispatch/threads:" + std::to_string(threads) + "/work_ns:" + std::to_string(work);
+    };
+    if (!reporter.Has(name(1))) {
+      continue;
+    }
+    for (const long threads : {2L, 4L, 8L}) {
+      if (reporter.Has(name(threads))) {
+        ratios.push_back({"dispatch rate " + std::to_string(threads) + " threads/1, callback " +
+                              std::to_string(work) + " ns",
+                          reporter.Median(name(threads)) / reporter.Median(name(1)),
+                          work == 0 && threads == 8 ? 0.50 : 0, false});
+      }
+    }
+  }
+  return ratios;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::string ratiosPath = bench::TakeRatiosPath(argc, argv);
+  bench::PreparePlatform();
+  if (InitializeToasts(&host, u"Brevanote Bench") < 0) {
+    std::fprintf(stderr, "brevanote_standin_bench: InitializeToasts failed\n");
+    return 1;
+  }
+  Register();
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  EnsureRecorded(0);
+  UnInitializeToasts();
+  bench::EndPlatform();
+  return bench::ReportRatios(Ratios(reporter), ratiosPath) ? 0 : 2;
+}
