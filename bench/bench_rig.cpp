@@ -1,8 +1,10 @@
 #include "bench/bench_rig.h"
 
-#include "platform/standin/control.h"
+#include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/toast_service.h"
+#include "platform/standin/observer.h"
 #include "platform/string_reference.h"
+#include "support/clean_profile.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,26 @@ namespace {
 
 std::string profileFolder;
 ToastCallback* bareHost = nullptr;
+
+// Shows nothing to anyone and keeps nothing: only the last toast shown, for
+// the benchmark to raise its events.
+class BenchPresenter final : public standin::ToastPresenter {
+public:
+  HRESULT Show(standin::PresentedToast& toast, const standin::ContentView& /*content*/,
+               const std::string& /*appId*/) noexcept override {
+    last = &toast;
+    return S_OK;
+  }
+  void Hide(standin::PresentedToast& /*toast*/, const std::string& /*appId*/) noexcept override {}
+  void Left(standin::PresentedToast& /*toast*/) noexcept override {}
+  HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
+    *value = winrt_toast::NotificationSetting_Enabled;
+    return S_OK;
+  }
+
+  standin::PresentedToast* last = nullptr;
+};
+BenchPresenter presenter;
 
 constexpr WCHAR kManagerClass[] = WIDE("Windows.UI.Notifications.ToastNotificationManager");
 constexpr WCHAR kToastClass[] = WIDE("Windows.UI.Notifications.ToastNotification");
@@ -59,6 +81,7 @@ public:
                                    winrt_toast::IToastFailedEventArgs* /*args*/) noexcept override {
     return Tell(ToastEventFailed);
   }
+
 private:
   HRESULT Tell(int32_t kind) {
     bareHost->OnToastEvent(id_, kind);
@@ -92,17 +115,14 @@ void Append(IXmlDocument* document, IXmlNodeList* list, UINT32 index, const WCHA
 } // namespace
 
 void PreparePlatform() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brevanote-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  profileFolder = standin::MakeTemporaryFolder("brevanote-bench");
+  if (profileFolder.empty()) {
     std::abort();
   }
-  profileFolder = pattern;
-  // The settings root key, as on a machine where the host is installed.
-  std::filesystem::create_directories(profileFolder +
-                                      "/registry/HKEY_CURRENT_USER/software/zalvorinklab/protected/txd13");
-  setenv("BREVANOTE_REGISTRY_DIR", (profileFolder + "/registry").c_str(), 1);
-  setenv("XDG_DATA_HOME", (profileFolder + "/data").c_str(), 1);
-  standin::ResetForTest();
+  standin::ResetToCleanProfile(profileFolder);
+  // Unobserved: neither side pays for the tests' call log and countdown.
+  standin::InstallObserver(nullptr);
+  standin::InstallPresenter(&presenter);
   // The bare side's own runtime initialization: the module's teardown ends
   // only the one the module made.
   static_cast<void>(RoInitialize(RO_INIT_SINGLETHREADED));
@@ -114,12 +134,10 @@ void EndPlatform() {
   std::filesystem::remove_all(profileFolder, ignored);
 }
 
-void Tidy() {
-  standin::ResetForTest();
-  standin::ClearScreen();
+Toast LastShown() {
+  auto* toast = dynamic_cast<standin::ToastNotification*>(presenter.last);
+  return Toast(static_cast<IToastNotification*>(toast));
 }
-
-Toast LastShown() { return Toast(standin::LatestShown().Get()); }
 
 void Raise(IToastNotification* toast, Event event) {
   standin::ToastNotification* shown = standin::AsStandinToast(toast);

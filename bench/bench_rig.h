@@ -16,16 +16,12 @@ namespace bench {
 
 using Toast = InterfaceRef<winrt_toast::IToastNotification>;
 
-// A profile of its own in a temporary folder, calls of the platform left
-// unobserved and toasts shown on no screen. Once per process.
+// A clean profile of its own in a temporary folder, the platform's calls
+// unobserved (no call log, no fault countdown) and toasts shown on no
+// screen. Once per process.
 void PreparePlatform();
 // Removes the profile's folder.
 void EndPlatform();
-
-// Outside the timed stretch: drops what the stand-in keeps for tests (its
-// call log and its list of toasts on screen), so that neither side pays
-// for it.
-void Tidy();
 
 // The toast that the platform showed last, on either side.
 Toast LastShown();

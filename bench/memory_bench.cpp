@@ -70,15 +70,12 @@ QuietHost host;
 
 // Live bytes held by n toasts shown by one side.
 template <class ShowOne> long long BytesHeldBy(std::size_t n, ShowOne show) {
-  bench::Tidy();
   const long long before = liveBytes.load();
   std::vector<bench::Toast> kept;
   kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     kept.push_back(show());
-    bench::Tidy();
   }
-  bench::Tidy();
   // The host's own list of the toasts is neither side's.
   const auto held = liveBytes.load() - before - static_cast<long long>(n * sizeof(bench::Toast));
   return held;
@@ -97,7 +94,6 @@ int main(int argc, char** argv) {
   std::printf("%10s %16s %16s %12s\n", "toasts", "module bytes", "bare bytes", "per toast");
   for (const std::size_t n : {100u, 1000u, 10000u, 100000u, 1000000u}) {
     const long long bare = BytesHeldBy(n, [] { return bench::BareShow(kTitle, kBody, nullptr, 0); });
-    bench::Tidy();
     const long long module = BytesHeldBy(n, [] {
       ToastId id = 0;
       ShowToast(kTitle, kBody, nullptr, 0, &id);
@@ -107,8 +103,8 @@ int main(int argc, char** argv) {
     InitializeToasts(&host, u"Brevanote Bench");
     const double perToast = static_cast<double>(module - bare) / static_cast<double>(n);
     std::printf("%10zu %16lld %16lld %12.1f\n", n, module, bare, perToast);
-    ratios.push_back({"bytes per recorded toast beyond the platform's, n=" + std::to_string(n), perToast, 48,
-                      true});
+    ratios.push_back(
+        {"bytes per recorded toast beyond the platform's, n=" + std::to_string(n), perToast, 48, true});
   }
   UnInitializeToasts();
   bench::EndPlatform();

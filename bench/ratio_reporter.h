@@ -30,8 +30,8 @@ private:
 struct Ratio {
   std::string name;
   double value;
-  double limit;      // 0: no target
-  bool atMost;       // the target is an upper bound (else a lower one)
+  double limit; // 0: no target
+  bool atMost;  // the target is an upper bound (else a lower one)
 };
 
 // Prints the ratios, each with its target when it has one, and writes them

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs the toast-rate benchmark inside the desktop rig: first on
-# dunst, then on our own test server, each printing the module's rate
-# against libnotify's and notify-send's as ratios.
-#   bench/run.sh            (extra arguments go to Google Benchmark)
+# The module against libnotify on a real notification server, inside the
+# desktop rig: first on dunst, then on our own test server. Each writes
+# Google Benchmark's JSON and its ratios into OUT (default build/bench).
+#   bench/run.sh [OUT] [Google Benchmark flags]   (scripts/bench passes repetitions)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/lib.sh"
+out="${1:-$root/build/bench}"
+shift || true
 ensure_packages "${BASE_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 build_preset native >/dev/null
+mkdir -p "$out"
 bench="$root/build/native/bench/brevanote_toast_bench"
 
 source "$root/tests/desktop/rig.sh"
@@ -18,7 +21,9 @@ export BREVANOTE_REGISTRY_DIR="$profile/registry" XDG_DATA_HOME="$profile/data"
 
 rig_start_dunst
 echo "== on dunst"
-timeout 600 "$bench" --server=dunst "$@"
+timeout 900 "$bench" --server=dunst --benchmark_out="$out/desktop-dunst.json" \
+  --ratios_out="$out/ratios-desktop-dunst.json" "$@" || [ $? -eq 2 ]
 rig_stop_dunst
 echo "== on our test server"
-timeout 600 "$bench" --server=own "$@"
+timeout 900 "$bench" --server=own --benchmark_out="$out/desktop-own.json" \
+  --ratios_out="$out/ratios-desktop-own.json" "$@" || [ $? -eq 2 ]

@@ -13,6 +13,7 @@
 #include "bench/bench_rig.h"
 #include "bench/ratio_reporter.h"
 #include "brevanote.h"
+#include "platform/standin/apartment.h"
 #include "platform/standin/notifications/toast_service.h"
 
 #include <benchmark/benchmark.h>
@@ -52,15 +53,11 @@ void EnsureRecorded(std::size_t n) {
     ToastId id = 0;
     ShowToast(kTitle, kBody, nullptr, 0, &id);
     recorded.push_back(id);
-    if (recorded.size() % 1000 == 0) {
-      bench::Tidy();
-    }
   }
   while (recorded.size() > n) {
     HideToast(recorded.back());
     recorded.pop_back();
   }
-  bench::Tidy();
 }
 
 enum Side { kModule, kBare };
@@ -70,11 +67,15 @@ struct Shown {
   Toast toast;
 };
 
-Shown Show(Side side, const WCHAR* image) {
+// `timed`: only what the host itself gets back, so that neither side does
+// more than the other (the module's toast is looked up only for events).
+Shown Show(Side side, const WCHAR* image, bool timed = false) {
   Shown shown;
   if (side == kModule) {
     ShowToast(kTitle, kBody, image, 0, &shown.id);
-    shown.toast = bench::LastShown();
+    if (!timed) {
+      shown.toast = bench::LastShown();
+    }
   } else {
     static ToastId bareIds = 0;
     shown.toast = bench::BareShow(kTitle, kBody, image, ++bareIds);
@@ -99,14 +100,10 @@ Batches ShowBatches(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     batches[kModule].push_back(Show(kModule, nullptr));
     batches[kBare].push_back(Show(kBare, nullptr));
-    if (i % 1000 == 999) {
-      bench::Tidy();
-    }
   }
   for (auto& batch : batches) {
     std::shuffle(batch.begin(), batch.end(), shuffler);
   }
-  bench::Tidy();
   return batches;
 }
 
@@ -135,7 +132,7 @@ void ShowBenchmark(benchmark::State& state, const WCHAR* image) {
     Batches batches;
     TimePair(iteration++, spent, [&](Side side) {
       for (int i = 0; i < kBatch; ++i) {
-        batches[side].push_back(Show(side, image));
+        batches[side].push_back(Show(side, image, true));
       }
     });
     for (const Side side : {kModule, kBare}) {
@@ -143,7 +140,6 @@ void ShowBenchmark(benchmark::State& state, const WCHAR* image) {
         Hide(side, shown);
       }
     }
-    bench::Tidy();
   }
   Report(state, spent, static_cast<double>(iteration) * kBatch);
 }
@@ -220,7 +216,6 @@ void DispatchBenchmark(benchmark::State& state) {
       }
       std::shuffle(own.begin(), own.end(), shuffler);
     }
-    bench::Tidy();
     std::atomic<bool> go{false};
     std::atomic<std::size_t> ready{0};
     std::vector<std::thread> delivering;
@@ -247,29 +242,34 @@ void DispatchBenchmark(benchmark::State& state) {
         handler->Release();
       }
     }
-    bench::Tidy();
   }
   state.SetItemsProcessed(state.iterations() * kBatch * state.range(0));
   InitializeToasts(&host, u"Brevanote Bench");
 }
 
 void Register() {
-  const auto perRecorded = [](const char* operation, auto body, const std::vector<long>& counts, int iterations) {
+  const auto perRecorded = [](const char* operation, auto body, const std::vector<long>& counts,
+                              int iterations) {
     auto* registered = benchmark::RegisterBenchmark(operation, body);
     for (const long n : counts) {
       registered->Arg(n);
     }
     registered->Iterations(iterations);
   };
-  perRecorded("show_text", [](benchmark::State& state) { ShowBenchmark(state, nullptr); }, kRecorded, 10);
-  perRecorded("show_image", [](benchmark::State& state) { ShowBenchmark(state, kImage); }, kRecorded, 10);
+  perRecorded(
+      "show_text", [](benchmark::State& state) { ShowBenchmark(state, nullptr); }, kRecorded, 10);
+  perRecorded(
+      "show_image", [](benchmark::State& state) { ShowBenchmark(state, kImage); }, kRecorded, 10);
   perRecorded("hide", HideBenchmark, kRecorded, 10);
-  perRecorded("event_activated", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Activated); },
-              kRecorded, 10);
-  perRecorded("event_dismissed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Dismissed); },
-              kRecorded, 10);
-  perRecorded("event_failed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Failed); },
-              kRecorded, 10);
+  perRecorded(
+      "event_activated", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Activated); },
+      kRecorded, 10);
+  perRecorded(
+      "event_dismissed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Dismissed); },
+      kRecorded, 10);
+  perRecorded(
+      "event_failed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Failed); }, kRecorded,
+      10);
   perRecorded("uninitialize", UnInitializeBenchmark, kTeardown, 3);
   auto* dispatch = benchmark::RegisterBenchmark("dispatch", DispatchBenchmark);
   for (const long work : {0L, 1000L}) {

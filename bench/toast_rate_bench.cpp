@@ -1,10 +1,17 @@
-// Toasts shown and closed per second through the module's exports, against
-// libnotify (notify_notification_show / _close) and notify-send, on the
-// notification server of the session bus: dunst (--server=dunst, already
-// running) or our own test server in this process (--server=own). Every
-// round shows a batch of toasts and closes them; a round of the module ends
-// when the server's closes have come back as the toasts' Dismissed events.
-// The ratios of the rates are printed at the end. Run it with bench/run.sh.
+// Toasts shown and closed per second on a notification server of the
+// session bus: the module's exports against libnotify, on dunst
+// (--server=dunst, already running) or on our own test server in this
+// process (--server=own). The two sides make the same round trips: a round
+// shows a batch of toasts with the same title and body (each show waits for
+// the server's id), then closes them one at a time, each close awaited
+// before the next: libnotify's close waits for the server's reply, the
+// module's for the server's NotificationClosed, which it hears as the
+// toast's Dismissed event. libnotify's round also ends only once every
+// "closed" signal has come in. scripts/bench runs it inside the desktop rig with
+// repetitions in random order; the summary gives module/libnotify from the
+// median and from the best repetition of each.
+//   brevanote_toast_bench --server=dunst|own [--ratios_out=FILE] [Google Benchmark flags]
+#include "bench/ratio_reporter.h"
 #include "brevanote.h"
 #include "desktop/test_server.h"
 
@@ -15,31 +22,35 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr int kBatch = 20;
+constexpr char kTitle[] = "Tea";
+constexpr char16_t kWideTitle[] = u"Tea";
+
+// The same bodies on both sides, each toast of a batch its own: dunst stacks
+// toasts of the same content into one.
+std::string Body(int index) { return "is ready, in the kitchen (" + std::to_string(index + 1) + ")"; }
+std::u16string WideBody(int index) {
+  const std::string body = Body(index);
+  return std::u16string(body.begin(), body.end());
+}
+constexpr auto kPatience = std::chrono::seconds(10);
 
 class CountingCallback final : public ToastCallback {
 public:
-  void OnToastEvent(ToastId, int32_t) override {
+  void OnToastEvent(ToastId /*id*/, int32_t /*kind*/) override {
     const std::lock_guard<std::mutex> hold(mutex_);
     ++events_;
     changed_.notify_all();
   }
   bool WaitFor(long events) {
     std::unique_lock<std::mutex> hold(mutex_);
-    return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return events_ >= events; });
+    return changed_.wait_for(hold, kPatience, [&] { return events_ >= events; });
   }
   long Events() {
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -55,40 +66,44 @@ private:
 CountingCallback callback;
 
 void Module(benchmark::State& state) {
-  if (InitializeToasts(&callback, u"Brevanote Bench") < 0) {
-    state.SkipWithError("InitializeToasts failed");
-    return;
+  std::vector<std::u16string> bodies;
+  for (int i = 0; i < kBatch; ++i) {
+    bodies.push_back(WideBody(i));
   }
   for (auto _ : state) {
-    const long before = callback.Events();
     ToastId ids[kBatch];
-    for (ToastId& id : ids) {
-      if (ShowToast(u"Brevanote bench", u"a toast shown and closed", nullptr, 0, &id) < 0) {
+    for (int i = 0; i < kBatch; ++i) {
+      if (ShowToast(kWideTitle, bodies[static_cast<std::size_t>(i)].c_str(), nullptr, 0, &ids[i]) < 0) {
         state.SkipWithError("ShowToast failed");
         return;
       }
     }
     for (const ToastId id : ids) {
+      const long before = callback.Events();
       HideToast(id);
-    }
-    if (!callback.WaitFor(before + kBatch)) {
-      state.SkipWithError("the closes did not come back");
-      return;
+      if (!callback.WaitFor(before + 1)) {
+        state.SkipWithError("a close did not come back");
+        return;
+      }
     }
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
-  UnInitializeToasts();
 }
 
+void CountClosed(NotifyNotification* /*notification*/, gpointer counter) { ++*static_cast<int*>(counter); }
+
 void Libnotify(benchmark::State& state) {
-  if (!notify_is_initted() && !notify_init("Brevanote Bench")) {
-    state.SkipWithError("notify_init failed");
-    return;
+  std::vector<std::string> bodies;
+  for (int i = 0; i < kBatch; ++i) {
+    bodies.push_back(Body(i));
   }
   for (auto _ : state) {
+    int closed = 0;
     NotifyNotification* shown[kBatch];
-    for (NotifyNotification*& notification : shown) {
-      notification = notify_notification_new("libnotify bench", "a toast shown and closed", nullptr);
+    for (int i = 0; i < kBatch; ++i) {
+      NotifyNotification*& notification = shown[i];
+      notification = notify_notification_new(kTitle, bodies[static_cast<std::size_t>(i)].c_str(), nullptr);
+      g_signal_connect(notification, "closed", G_CALLBACK(CountClosed), &closed);
       GError* error = nullptr;
       if (!notify_notification_show(notification, &error)) {
         g_clear_error(&error);
@@ -101,53 +116,27 @@ void Libnotify(benchmark::State& state) {
       if (!notify_notification_close(notification, &error)) {
         g_clear_error(&error);
       }
+    }
+    // The "closed" signals come through the default main context.
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (closed < kBatch && std::chrono::steady_clock::now() < giveUp) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    for (NotifyNotification* notification : shown) {
       g_object_unref(notification);
+    }
+    if (closed < kBatch) {
+      state.SkipWithError("the closes did not come back");
+      return;
     }
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-// notify-send cannot close what it showed: shown only, one process each.
-void NotifySend(benchmark::State& state) {
-  for (auto _ : state) {
-    char program[] = "notify-send";
-    char summary[] = "notify-send bench";
-    char body[] = "a toast shown";
-    char* argv[] = {program, summary, body, nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("notify-send did not start");
-      return;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("notify-send failed");
-      return;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
-// Keeps each benchmark's rate for the ratios.
-class RateReporter final : public benchmark::ConsoleReporter {
-public:
-  RateReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto found = run.counters.find("items_per_second");
-      if (found != run.counters.end() && !run.error_occurred) {
-        rates[run.run_name.function_name] = found->second.value;
-      }
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
+  const std::string ratiosPath = bench::TakeRatiosPath(argc, argv);
   std::string server = "own";
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
@@ -165,30 +154,35 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (InitializeToasts(&callback, u"Brevanote Bench") < 0 || !notify_init("Brevanote Bench")) {
+    std::fprintf(stderr, "brevanote_toast_bench: InitializeToasts or notify_init failed\n");
+    return 1;
+  }
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RegisterBenchmark("module_show_close", Module)->Unit(benchmark::kMicrosecond)->UseRealTime();
-  benchmark::RegisterBenchmark("libnotify_show_close", Libnotify)
-      ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("notify_send_show", NotifySend)->Unit(benchmark::kMicrosecond)->UseRealTime();
-  RateReporter reporter;
+  benchmark::RegisterBenchmark("module", Module)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  benchmark::RegisterBenchmark("libnotify", Libnotify)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto rate = [&](const char* name) {
-    const auto found = reporter.rates.find(name);
-    return found == reporter.rates.end() ? 0.0 : found->second;
-  };
-  const double module = rate("module_show_close");
-  const double libnotify = rate("libnotify_show_close");
-  const double notifySend = rate("notify_send_show");
-  std::printf("server %s: module %.0f toasts/s, libnotify %.0f/s, notify-send %.0f/s\n", server.c_str(),
-              module, libnotify, notifySend);
-  if (libnotify > 0 && notifySend > 0) {
-    std::printf("server %s: module/libnotify %.2f, module/notify-send %.2f\n", server.c_str(),
-                module / libnotify, module / notifySend);
+  UnInitializeToasts();
+  notify_uninit();
+
+  const std::string label = "on " + server + ": module/libnotify toasts per second";
+  const double target = server == "own" ? 1.5 : 0;
+  std::vector<bench::Ratio> ratios;
+  if (reporter.Has("module") && reporter.Has("libnotify")) {
+    ratios.push_back(
+        {label + ", median", reporter.Median("module") / reporter.Median("libnotify"), target, false});
+    // The best repetition of each: the fastest rate is the least disturbed.
+    const auto best = [&](const char* name) {
+      const std::vector<double>& rates = reporter.Values(name, "items_per_second");
+      double most = 0;
+      for (const double rate : rates) {
+        most = rate > most ? rate : most;
+      }
+      return most;
+    };
+    ratios.push_back({label + ", best", best("module") / best("libnotify"), 0, false});
   }
-  if (notify_is_initted()) {
-    notify_uninit();
-  }
-  return 0;
+  return bench::ReportRatios(ratios, ratiosPath) ? 0 : 2;
 }

@@ -75,12 +75,14 @@ private:
   ToastCallback* callback_ = nullptr;
   BrevanoteEventHandler handler_ = nullptr;
   void* handlerContext_ = nullptr;
-  RecursiveLock lock_;
-  ToastTable shownToasts_;
-  ToastLabels labels_;
+  // Before the lock, which starts a cache line of its own (spinning waiters
+  // read it): they fill what would be padding.
   bool abandoned_ = false;
   // Destroyed after the destructor's body, which still asks it.
   RuntimeInitializations runtimeInitializations_;
+  RecursiveLock lock_;
+  ToastTable shownToasts_;
+  ToastLabels labels_;
 };
 
 // The module's one manager, constructed at load and destroyed at unload.

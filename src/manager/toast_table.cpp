@@ -1,6 +1,7 @@
 #include "manager/toast_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -13,22 +14,36 @@ std::size_t ToastTable::LowerBound(ToastId id) const noexcept {
   if (size == 0 || id <= ids_[0]) {
     return 0;
   }
+  if (id > ids_[size - 1]) {
+    return size;
+  }
   // Ids are recorded one after the other, so until holes are squeezed out
   // an id sits at its distance from the first: one probe finds it.
   const std::size_t offset = id - ids_[0];
   if (offset < size && ids_[offset] == id) {
     return offset;
   }
-  // Otherwise a binary search without branches on the data: a search over
-  // ids in random order would mispredict every other step.
-  const ToastId* base = ids_.data();
-  std::size_t length = size;
+  // Otherwise a guess by interpolation, and then a window around it: the
+  // ids ascend by at least one a place, so the id is no farther from the
+  // guess, in places, than it is from the guess's id.
+  const std::uint64_t span = std::uint64_t{ids_[size - 1]} - ids_[0];
+  const auto guess = static_cast<std::size_t>((std::uint64_t{id} - ids_[0]) * (size - 1) / span);
+  const ToastId guessed = ids_[guess];
+  if (guessed == id) {
+    return guess;
+  }
+  const std::size_t low = guessed < id ? guess + 1 : (guess > guessed - id ? guess - (guessed - id) : 0);
+  const std::size_t high = guessed < id ? std::min<std::size_t>(size, guess + 1 + (id - guessed)) : guess;
+  // A binary search without branches on the data: over ids in random
+  // order a branching one mispredicts every other step.
+  const ToastId* base = ids_.data() + low;
+  std::size_t length = high - low;
   while (length > 1) {
     const std::size_t half = length / 2;
     base = base[half - 1] < id ? base + half : base;
     length -= half;
   }
-  return static_cast<std::size_t>(base - ids_.data()) + (*base < id ? 1 : 0);
+  return static_cast<std::size_t>(base - ids_.data()) + (length == 1 && *base < id ? 1 : 0);
 }
 
 std::size_t ToastTable::NextLiveAfter(ToastId id, std::size_t at) const noexcept {

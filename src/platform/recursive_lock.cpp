@@ -38,7 +38,8 @@ constexpr unsigned kSpins = 200;
 
 void Sleep(std::atomic<std::int32_t>& word, std::int32_t expected) noexcept {
   // Returns at once when the word no longer holds `expected`.
-  syscall(SYS_futex, reinterpret_cast<std::int32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<std::int32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr,
+          0);
 }
 
 void WakeOne(std::atomic<std::int32_t>& word) noexcept {
@@ -48,7 +49,6 @@ void WakeOne(std::atomic<std::int32_t>& word) noexcept {
 } // namespace
 
 RecursiveLock::RecursiveLock() noexcept = default;
-RecursiveLock::~RecursiveLock() = default;
 
 void RecursiveLock::Enter() noexcept {
   const pthread_t self = pthread_self();

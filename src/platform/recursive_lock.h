@@ -21,7 +21,11 @@
 class alignas(64) RecursiveLock {
 public:
   RecursiveLock() noexcept;
+#if defined(_WIN32)
   ~RecursiveLock();
+#else
+  ~RecursiveLock() = default;
+#endif
 
   RecursiveLock(const RecursiveLock&) = delete;
   RecursiveLock& operator=(const RecursiveLock&) = delete;
