@@ -8,8 +8,8 @@
 # - examples/ built from each installed tree with find_package(Brevanote),
 #   natively also with pkg-config, run natively on the desktop rig (the
 #   toast activated through dunst) and for x64 and x86 under Wine;
-# - hosts for the MSVC ABI (clang, lld-link, Brevanote.lib), C and C++,
-#   run under Wine;
+# - hosts for the MSVC ABI (clang, lld-link), C and C++, built through the
+#   installed CMake package with Brevanote.lib, run under Wine;
 # under Wine against the stand-in service, which raises an event on every
 # toast shown (BREVANOTE_STANDIN_EVENT_ON_SHOW). Every host must hear the
 # event for the id that ShowToast gave it. One line per check.
@@ -154,24 +154,27 @@ build_windows_hosts() {
         -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -pedantic -Werror" \
         -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null &&
     cmake --build "$out/examples" || return 1
-  # The MSVC ABI: clang and lld-link with Brevanote.lib, kernel32 from a
-  # .def of the three functions the hosts call (decorated on x86).
+  grep -q "lib/libBrevanote\.dll\.a" "$out/examples/build.ninja" || {
+    echo "the CMake package gave the MinGW examples another import library than lib/libBrevanote.dll.a"
+    return 1
+  }
+  # The MSVC ABI: clang and lld-link through the installed CMake package,
+  # which must pick Brevanote.lib; kernel32 from a .def of the three
+  # functions the hosts call (decorated on x86).
   local machine=i386:x86-64 kill_at="" write=WriteFile std_handle=GetStdHandle exit_process=ExitProcess
   if [ "$arch" = x86 ]; then
     machine=i386 kill_at=-k write=WriteFile@20 std_handle=GetStdHandle@4 exit_process=ExitProcess@4
   fi
   printf 'LIBRARY KERNEL32.dll\nEXPORTS\n  %s\n  %s\n  %s\n' "$std_handle" "$write" "$exit_process" >"$out/kernel32.def"
   "$BREVANOTE_LLVM_DLLTOOL" -m "$machine" $kill_at -d "$out/kernel32.def" -l "$out/kernel32.lib" || return 1
-  local flags=(--target="$triple-pc-windows-msvc" -ffreestanding -fno-stack-protector -fno-builtin -O2
-               -Wall -Wextra -pedantic -Werror -I"$tree/include" -I"$HERE")
-  clang "${flags[@]}" -std=c99 -c "$HERE/msvc_c_host.c" -o "$out/msvc_c_host.obj" &&
-    clang++ "${flags[@]}" -std=c++11 -fno-rtti -fno-exceptions -c "$HERE/msvc_cpp_host.cpp" -o "$out/msvc_cpp_host.obj" ||
+  cmake -S "$HERE/msvc" -B "$out/msvc" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVANOTE_MSVC_TRIPLE="$triple" \
+        -DCMAKE_TOOLCHAIN_FILE="$HERE/msvc/toolchain.cmake" -DCMAKE_PREFIX_PATH="$tree" \
+        -DKERNEL32_LIBRARY="$out/kernel32.lib" >/dev/null &&
+    cmake --build "$out/msvc" || return 1
+  if ! grep -q "lib/Brevanote\.lib" "$out/msvc/build.ninja" || grep -q "libBrevanote\.dll\.a" "$out/msvc/build.ninja"; then
+    echo "the CMake package gave the MSVC-ABI hosts another import library than lib/Brevanote.lib"
     return 1
-  local host
-  for host in msvc_c_host msvc_cpp_host; do
-    lld-link /nologo /subsystem:console /entry:HostMain /nodefaultlib /out:"$out/$host.exe" "$out/$host.obj" \
-             "$tree/lib/Brevanote.lib" "$out/kernel32.lib" || return 1
-  done
+  fi
   "$triple-w64-mingw32-gcc" -std=c99 -municode -Wall -Wextra -pedantic -Werror -I"$tree/include" \
     "$HERE/version_resource.c" -o "$out/version_resource.exe" -lversion -static &&
     wine_build "$arch" "$WORK/wine-$arch" "$ROOT/build/release-windows-$arch" BrevanoteStandin
@@ -183,7 +186,7 @@ stage_windows() {
   local target="$WINEPREFIX/drive_c/release/$arch" out="$WORK/windows-$arch"
   rm -rf "$target" && mkdir -p "$target" &&
     cp "$INSTALL/release-windows-$arch/bin/Brevanote.dll" "$WORK/wine-$arch/BrevanoteStandin.dll" \
-       "$out/examples/c_host.exe" "$out/examples/cpp_host.exe" "$out/msvc_c_host.exe" "$out/msvc_cpp_host.exe" \
+       "$out/examples/c_host.exe" "$out/examples/cpp_host.exe" "$out/msvc/msvc_c_host.exe" "$out/msvc/msvc_cpp_host.exe" \
        "$out/version_resource.exe" "$target/"
 }
 
@@ -224,9 +227,9 @@ run_windows() {
       wine_host_hears "$arch" "$wine" 0 c_host.exe "toast <id> activated"
     check "windows-$arch C++ example (MinGW, find_package)" \
       wine_host_hears "$arch" "$wine" 0 cpp_host.exe "toast <id> activated"
-    check "windows-$arch C host (MSVC ABI, Brevanote.lib)" \
+    check "windows-$arch C host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 1 msvc_c_host.exe "event <id> 1"
-    check "windows-$arch C++ host (MSVC ABI, Brevanote.lib)" \
+    check "windows-$arch C++ host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 2 msvc_cpp_host.exe "event <id> 2"
   done
   wineserver -k 2>/dev/null || true
