@@ -13,9 +13,4 @@ BREVANOTE_IID_OF(IUnknown, IID_IUnknown)
 BREVANOTE_IID_OF(IInspectable, IID_IInspectable)
 BREVANOTE_IID_OF(IActivationFactory, IID_IActivationFactory)
 
-// The shell interfaces, whose identities each platform names its own way.
-#if defined(_WIN32)
-#include "platform/windows/shell_iids.h"
-#else
-#include "platform/standin/shell_iids.h"
-#endif
+#include "platform/shell_iids.h"

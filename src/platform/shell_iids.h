@@ -1,5 +1,6 @@
-// Interface identities of the shell interfaces, for IidOf in the native
-// build. Included by iid_of.h only.
+// Interface identities of the shell interfaces, for IidOf: the IID_
+// symbols of MinGW's libuuid on Windows, the stand-in's own natively, under
+// the same names. Included by iid_of.h only.
 #pragma once
 
 BREVANOTE_IID_OF(IShellLinkW, IID_IShellLinkW)
