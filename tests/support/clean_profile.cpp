@@ -11,9 +11,63 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace standin {
+namespace {
+
+// The folders of the last profile made. A reset of the same folder keeps
+// them and removes only what a run added: making them again was most of the
+// cost of a reset, which the fuzzers pay on every input.
+struct Skeleton {
+  std::string folder;
+  std::set<std::string> directories;
+};
+
+Skeleton& LastSkeleton() {
+  static Skeleton skeleton;
+  return skeleton;
+}
+
+bool IsRealDirectory(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  return entry.symlink_status(error).type() == std::filesystem::file_type::directory && !error;
+}
+
+// Removes everything below `directory` but the skeleton's own folders: a
+// file, a link or an unreadable folder in a skeleton folder's place goes too.
+void KeepOnlySkeleton(const std::filesystem::path& directory, const std::set<std::string>& skeleton) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(directory, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::filesystem::directory_entry& entry = *entries;
+    std::error_code ignored;
+    if (IsRealDirectory(entry) && skeleton.count(entry.path().string()) > 0) {
+      KeepOnlySkeleton(entry.path(), skeleton);
+    } else {
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  }
+}
+
+std::set<std::string> DirectoriesBelow(const std::string& folder) {
+  std::set<std::string> directories;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    if (IsRealDirectory(*entry)) {
+      directories.insert(entry->path().string());
+    }
+  }
+  return directories;
+}
+
+} // namespace
 
 std::string MakeTemporaryFolder(const std::string& prefix) {
   const char* temporary = std::getenv("TMPDIR");
@@ -31,10 +85,16 @@ Profile ResetToCleanProfile(const std::string& folder) {
   EndThreadRuntime();
   RestoreProcessDefaults();
 
+  Skeleton& skeleton = LastSkeleton();
+  const bool again = skeleton.folder == folder;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
+  if (again) {
+    KeepOnlySkeleton(folder, skeleton.directories);
+  } else {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
   }
   Profile profile;
   profile.folder = folder;
@@ -45,6 +105,9 @@ Profile ResetToCleanProfile(const std::string& folder) {
   CreateRegistryKey(kSettingsRootKeyPath);
   profile.programs = CreateProgramsFolder(profile.roaming);
   SetEnvironmentValue(u"APPDATA", profile.roamingWide);
+  if (!again) {
+    skeleton = Skeleton{folder, DirectoriesBelow(folder)};
+  }
   return profile;
 }
 
@@ -90,15 +153,18 @@ std::string EndRun() {
   UnInitializeToasts();
   ClearScreen();
   EndModuleRuntimeInitializations();
+  std::string wrong;
   const Outstanding live = Live();
-  if (!(live == Outstanding{})) {
-    return "outstanding: " + Describe(live);
-  }
   const std::vector<std::string> unexpected = UnexpectedCalls();
-  if (!unexpected.empty()) {
-    return "a call the module must not make: " + unexpected.front();
+  if (!(live == Outstanding{})) {
+    wrong = "outstanding: " + Describe(live);
+  } else if (!unexpected.empty()) {
+    wrong = "a call the module must not make: " + unexpected.front();
   }
-  return {};
+  // The run's logs go with the run: a fuzzer's leak check sees each input
+  // free what it allocated, rather than the input before it.
+  ResetForTest();
+  return wrong;
 }
 
 } // namespace standin

@@ -19,6 +19,10 @@ struct Fault {
 
 thread_local bool unobserved = false;
 
+// The logs keep the first calls only: a long race run makes billions, and
+// no test reads that far. The count goes on.
+constexpr std::size_t kMostLogged = std::size_t{1} << 20;
+
 class Control final : public Observer {
 public:
   HRESULT Entered(const char* operation) noexcept override {
@@ -29,7 +33,10 @@ public:
     std::function<void()> hook;
     try {
       const std::lock_guard<std::mutex> hold(mutex);
-      log.emplace_back(operation);
+      ++calls;
+      if (log.size() < kMostLogged) {
+        log.emplace_back(operation);
+      }
       result = Countdown(operation);
       if (result == S_OK && std::string(operation) == "RegGetValueW") {
         hook = getValueHook;
@@ -58,7 +65,9 @@ public:
     }
     try {
       const std::lock_guard<std::mutex> hold(mutex);
-      arguments.push_back(std::string(operation) + " " + what);
+      if (arguments.size() < kMostLogged) {
+        arguments.push_back(std::string(operation) + " " + what);
+      }
     } catch (const std::exception&) {
       // The line is missing; the test that reads it fails.
     }
@@ -109,6 +118,7 @@ public:
 
   std::mutex mutex;
   std::vector<Fault> faults;
+  std::size_t calls = 0;
   std::vector<std::string> log;
   std::vector<std::string> arguments;
   std::vector<std::string> unexpected;
@@ -134,6 +144,7 @@ void ResetForTest() {
   InstallPresenter(&TestScreen());
   const std::lock_guard<std::mutex> hold(control.mutex);
   control.faults.clear();
+  control.calls = 0;
   control.log.clear();
   control.arguments.clear();
   control.unexpected.clear();
@@ -167,7 +178,7 @@ std::vector<std::string> ArgumentLog() {
 std::size_t CallCount() {
   Control& control = TheControl();
   const std::lock_guard<std::mutex> hold(control.mutex);
-  return control.log.size();
+  return control.calls;
 }
 
 std::vector<std::string> UnexpectedCalls() {

@@ -33,6 +33,7 @@ void ResetForTest();
 void FailCall(const std::string& operation, std::size_t nth, HRESULT hr, FaultMode mode = FaultMode::Once);
 void ClearFaults();
 
+// The first million calls since the last reset (CallCount goes on).
 std::vector<std::string> CallLog();
 // Arguments worth checking that the call log leaves out, one line a call:
 // "<operation> <what was passed>". Cleared with the call log.
