@@ -56,6 +56,10 @@ void EndInput() {
   if (!wrong.empty()) {
     Fail("after the input: " + wrong);
   }
+  // What the input set goes with it, so that each input frees what it
+  // allocated: libFuzzer runs an input again, looking for a leak, whenever
+  // it ends with more allocations than frees.
+  standin::RestoreProcessDefaults();
 }
 
 std::map<std::string, std::string> Snapshot(const std::string& root,
