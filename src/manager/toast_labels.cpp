@@ -1,5 +1,12 @@
 #include "manager/toast_labels.h"
 
+#include "manager/names.h"
+#include "platform/string_reference.h"
+
+WideString GroupOrDefault(PCWSTR group) {
+  return HasText(group) ? WideString(group) : WideString(kToastGroup);
+}
+
 namespace {
 bool Matches(const ToastLabel& label, const WideString* tag, const WideString& group) {
   return label.group == group && (tag == nullptr || label.tag == *tag);

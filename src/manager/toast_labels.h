@@ -11,6 +11,9 @@
 #include <map>
 #include <vector>
 
+// The group named, or the module's own for none.
+WideString GroupOrDefault(PCWSTR group);
+
 struct ToastLabel {
   WideString tag;
   WideString group;

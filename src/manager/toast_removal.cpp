@@ -16,12 +16,6 @@ using winrt_toast::IToastNotifier;
 
 namespace {
 
-bool IsGiven(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
-
-WideString GroupOrDefault(PCWSTR group) {
-  return IsGiven(group) ? WideString(group) : WideString(kToastGroup);
-}
-
 InterfaceRef<IToastNotificationHistory> History() {
   const auto statics =
       GetActivationFactory<IToastNotificationManagerStatics2>(kToastNotificationManagerClass);
@@ -104,7 +98,7 @@ HRESULT ToastManager::RemoveToast(ToastId id) {
 }
 
 HRESULT ToastManager::RemoveToastsByTag(PCWSTR tag, PCWSTR group) {
-  if (!IsGiven(tag)) {
+  if (!HasText(tag)) {
     return E_INVALIDARG;
   }
   try {

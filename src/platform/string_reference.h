@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+// Whether an optional string of the host's holds characters: neither null
+// nor empty.
+inline bool HasText(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
+
 class StringReference {
 public:
   // A literal: its length is known at compile time.

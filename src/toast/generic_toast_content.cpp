@@ -15,8 +15,6 @@ namespace {
 
 constexpr WCHAR kXmlDocumentClass[] = WIDE("Windows.Data.Xml.Dom.XmlDocument");
 
-bool IsGiven(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
-
 std::size_t LengthOf(PCWSTR text) noexcept {
   return text == nullptr ? 0 : std::char_traits<WCHAR>::length(text);
 }
@@ -112,14 +110,14 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
 InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast) {
   // The URL first: a path too long is refused before anything is made.
   WCHAR imageUrl[MAX_PATH] = {};
-  const bool hasImage = IsGiven(toast.imagePath);
+  const bool hasImage = HasText(toast.imagePath);
   if (hasImage) {
     ComposeImageUrl(toast.imagePath, imageUrl);
   }
 
   DocumentBuilder builder;
   const Element root = builder.Create(WIDE("toast"));
-  if (IsGiven(toast.launchArguments)) {
+  if (HasText(toast.launchArguments)) {
     DocumentBuilder::SetAttribute(root, WIDE("launch"), toast.launchArguments);
   }
   if (toast.duration == BrevanoteDurationLong) {
@@ -148,7 +146,7 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
   }
   builder.AppendText(binding, toast.title);
   builder.AppendText(binding, toast.body);
-  if (IsGiven(toast.attribution)) {
+  if (HasText(toast.attribution)) {
     const Element attribution = builder.AppendText(binding, toast.attribution);
     DocumentBuilder::SetAttribute(attribution, WIDE("placement"), WIDE("attribution"));
   }

@@ -26,8 +26,6 @@ namespace {
 
 constexpr WCHAR kPropertyValueClass[] = WIDE("Windows.Foundation.PropertyValue");
 
-bool IsGiven(PCWSTR text) noexcept { return text != nullptr && text[0] != 0; }
-
 // The module's tag for a toast the host gave none: "bn-" and the id, 13
 // characters at most, within the older platforms' 16.
 WideString DefaultTag(ToastId id) {
@@ -40,8 +38,8 @@ WideString DefaultTag(ToastId id) {
 }
 
 ToastLabel LabelOf(const BrevanoteToast& content, ToastId id) {
-  return ToastLabel{IsGiven(content.tag) ? WideString(content.tag) : DefaultTag(id),
-                    IsGiven(content.group) ? WideString(content.group) : WideString(kToastGroup)};
+  return ToastLabel{HasText(content.tag) ? WideString(content.tag) : DefaultTag(id),
+                    GroupOrDefault(content.group)};
 }
 
 void SetLabel(IToastNotification* toast, const ToastLabel& label) {
