@@ -5,7 +5,8 @@
 #   file beside them, the image version and (read back under Wine) the
 #   version resource of the project version;
 # - the installed header under every compiler and language (check_header.sh);
-# - examples/ built from each installed tree with find_package(Brevanote),
+# - examples/ built from each installed tree with find_package(Brevanote)
+#   (and once from the sources with add_subdirectory),
 #   natively also with pkg-config, run natively on the desktop rig (the
 #   toast activated through dunst) and for x64 and x86 under Wine;
 # - hosts for the MSVC ABI (clang, lld-link), C and C++, built through the
@@ -180,6 +181,16 @@ build_windows_hosts() {
     wine_build "$arch" "$WORK/wine-$arch" "$ROOT/build/release-windows-$arch" BrevanoteStandin
 }
 
+# A host project with Brevanote's sources added by add_subdirectory links
+# the target (x86, where the import library's names matter).
+build_subdirectory_host() {
+  local out="$WORK/subdirectory-x86"
+  rm -rf "$out" &&
+    cmake -S "$HERE/subdirectory" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86.cmake" -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null &&
+    cmake --build "$out" -j "$JOBS" --target c_host cpp_host
+}
+
 # Copies what runs under Wine into C:\release\<arch> of the prefix.
 stage_windows() {
   local arch="$1"
@@ -248,6 +259,7 @@ check "native examples built from the installed tree" build_native_examples
 run_native
 check "windows-x64 hosts built from the installed tree" build_windows_hosts x64 x86_64
 check "windows-x86 hosts built from the installed tree" build_windows_hosts x86 i686
+check "windows-x86 hosts built with add_subdirectory" build_subdirectory_host
 run_windows
 
 if [ "$failed" != 0 ]; then
