@@ -8,6 +8,7 @@
 #include "support/test_screen.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -23,7 +24,7 @@ constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
 std::size_t Rounds() {
   const char* text = std::getenv("BREVANOTE_RACE_ITERATIONS");
   const long long value = text == nullptr ? 0 : std::atoll(text);
-  return value > 0 ? static_cast<std::size_t>(value) : 300;
+  return value > 0 ? static_cast<std::size_t>(value) : 1000;
 }
 
 class CheckingHandler {
@@ -90,6 +91,7 @@ TEST_F(ExtendedRaceTest, EventsWithDetailsMeetShowsReplacementsAndRemovals) {
   const std::size_t rounds = Rounds();
   std::atomic<bool> stop{false};
   std::atomic<ToastId> lastShown{0};
+  std::atomic<std::size_t> shown{0};
 
   auto host = [&](unsigned seed, bool removes) {
     ASSERT_GE(RoInitialize(RO_INIT_SINGLETHREADED), 0);
@@ -111,6 +113,7 @@ TEST_F(ExtendedRaceTest, EventsWithDetailsMeetShowsReplacementsAndRemovals) {
         ToastId id = 0;
         if (ShowToastWithContent(&toast, &id) == S_OK) {
           lastShown.store(id, std::memory_order_relaxed);
+          shown.fetch_add(1, std::memory_order_relaxed);
         }
         continue;
       }
@@ -170,6 +173,9 @@ TEST_F(ExtendedRaceTest, EventsWithDetailsMeetShowsReplacementsAndRemovals) {
   }
   UnInitializeToasts();
 
+  // For the figures in the docs.
+  std::printf("extended race: %zu rounds per host thread, %zu toasts shown, %zu events\n", rounds,
+              shown.load(), handler.Events());
   EXPECT_EQ(handler.Overlaps(), 0);
   EXPECT_EQ(handler.Inconsistent(), 0);
   EXPECT_GT(handler.Events(), 0U);
