@@ -3,6 +3,7 @@
 #include "platform/standin/app_visibility.h"
 
 #include "platform/standin/com_object.h"
+#include "platform/standin/module_singleton.h"
 #if !defined(_WIN32)
 #include "platform/standin/native_files.h"
 #endif
@@ -28,10 +29,7 @@ struct Shell {
   Scene scene;
 };
 
-Shell& TheShell() {
-  static auto* shell = new Shell; // outlives the module's teardown at exit
-  return *shell;
-}
+Shell& TheShell() { return ModuleSingleton<Shell>(); }
 
 constexpr std::uintptr_t kFirstMonitorHandle = 0x10000;
 

@@ -3,6 +3,7 @@
 // Windows.
 #include "platform/standin/environment.h"
 
+#include "platform/standin/module_singleton.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/observer.h"
 
@@ -32,10 +33,7 @@ struct Environment {
   std::optional<WideString> executable;
 };
 
-Environment& TheEnvironment() {
-  static auto* environment = new Environment; // outlives the module's teardown at exit
-  return *environment;
-}
+Environment& TheEnvironment() { return ModuleSingleton<Environment>(); }
 
 WideString FoldedName(const WideString& name) {
   WideString folded = name;

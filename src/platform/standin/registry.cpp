@@ -4,6 +4,7 @@
 #include "platform/standin/registry.h"
 
 #include "platform/standin/environment.h"
+#include "platform/standin/module_singleton.h"
 
 #include "platform/standin/native_files.h"
 #include "platform/standin/observer.h"
@@ -45,10 +46,7 @@ struct Registry {
   std::set<HKEY> open;
 };
 
-Registry& TheRegistry() {
-  static auto* registry = new Registry; // the module's teardown at exit may still call in
-  return *registry;
-}
+Registry& TheRegistry() { return ModuleSingleton<Registry>(); }
 
 std::string DefaultRegistryFolder() {
   if (const char* folder = std::getenv("BREVANOTE_REGISTRY_DIR"); folder != nullptr && folder[0] != 0) {

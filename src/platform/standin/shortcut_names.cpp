@@ -1,6 +1,7 @@
 #include "platform/standin/shortcut_names.h"
 
 #include "platform/standin/environment.h"
+#include "platform/standin/module_singleton.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +17,7 @@ struct Names {
   std::map<std::string, std::string> byIdentity;
 };
 
-// Never destroyed: the module's teardown at exit may still show a name.
-Names& TheNames() {
-  static auto* names = new Names;
-  return *names;
-}
+Names& TheNames() { return ModuleSingleton<Names>(); }
 
 std::string FindInProgramsFolder(const std::string& appId) {
   const std::string wanted = "X-AppUserModel-ID=" + appId;
