@@ -25,6 +25,8 @@ struct Exports {
   BrevanoteHRESULT (*initialize)(ToastCallback*, const BrevanoteChar*);
   void (*uninitialize)();
   unsigned char (*isMetroMode)();
+  BrevanoteHRESULT (*removeAllToasts)();
+  BrevanoteHRESULT (*getNotificationSetting)(int32_t*);
 };
 
 using Use = std::function<void(const Exports&)>;
@@ -41,6 +43,10 @@ bool Cycle(const Use& use) {
   exports.uninitialize =
       reinterpret_cast<decltype(exports.uninitialize)>(dlsym(library, "UnInitializeToasts"));
   exports.isMetroMode = reinterpret_cast<decltype(exports.isMetroMode)>(dlsym(library, "IsMetroMode"));
+  exports.removeAllToasts =
+      reinterpret_cast<decltype(exports.removeAllToasts)>(dlsym(library, "RemoveAllToasts"));
+  exports.getNotificationSetting =
+      reinterpret_cast<decltype(exports.getNotificationSetting)>(dlsym(library, "GetNotificationSetting"));
   use(exports);
   dlclose(library);
   return dlopen(BREVANOTE_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD) == nullptr;
@@ -53,6 +59,9 @@ protected:
     std::filesystem::create_directories(profile_ / "registry");
     ::setenv("BREVANOTE_REGISTRY_DIR", (profile_ / "registry").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (profile_ / "data").c_str(), 1);
+    // No bus: the threads a bus connection starts leave the allocator's
+    // per-thread caches filled, which the heap count would take for a leak.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   }
   void TearDown() override {
     std::error_code ignored;
@@ -77,6 +86,14 @@ TEST_F(UnloadTest, EveryUnloadGivesBackWhatTheLoadAndTheCallsTook) {
        [](const Exports& e) {
          EXPECT_EQ(e.initialize(&host, u"Brevanote Unload"), 0);
          e.isMetroMode();
+         e.uninitialize();
+       }},
+      {"the history and the setting without a toast",
+       [](const Exports& e) {
+         EXPECT_EQ(e.initialize(&host, u"Brevanote Unload"), 0);
+         e.removeAllToasts();
+         int32_t setting = 0;
+         e.getNotificationSetting(&setting);
          e.uninitialize();
        }},
   };

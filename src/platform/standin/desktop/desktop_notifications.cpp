@@ -3,6 +3,7 @@
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/desktop/session_bus.h"
+#include "platform/standin/module_singleton.h"
 #include "platform/standin/shortcut_names.h"
 #include "platform/standin/utf8.h"
 #include "platform/winrt_notifications.h"
@@ -81,11 +82,10 @@ struct Desktop {
   std::chrono::milliseconds showWait = kDefaultShowWait;
 };
 
-// Never destroyed: the module's teardown at exit still hides toasts here.
-Desktop& TheDesktop() {
-  static auto* desktop = new Desktop;
-  return *desktop;
-}
+// Outlives the module's teardown, which still hides toasts here; its
+// threads end at EndDesktop first (at exit, or at the unload of a module
+// that asked for the notification setting but showed no toast).
+Desktop& TheDesktop() { return ModuleSingleton<Desktop>(); }
 
 // False when the Show was decided before.
 bool Complete(PendingShow& pending, const BusReply& reply) {

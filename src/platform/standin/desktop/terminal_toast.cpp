@@ -2,6 +2,7 @@
 
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
+#include "platform/standin/module_singleton.h"
 #include "platform/standin/utf8.h"
 #include "platform/winrt_notifications.h"
 
@@ -50,11 +51,8 @@ struct Presenter {
   bool exitHookInstalled = false;
 };
 
-// Never destroyed: the timer may still wake while the process ends.
-Presenter& ThePresenter() {
-  static auto* presenter = new Presenter;
-  return *presenter;
-}
+// Outlives the module's teardown; the timer ends at EndPresentation first.
+Presenter& ThePresenter() { return ModuleSingleton<Presenter>(); }
 
 void RunTimer() {
   Presenter& presenter = ThePresenter();

@@ -1,5 +1,7 @@
 #include "platform/standin/notifications/toast_history.h"
 
+#include "platform/standin/module_singleton.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -18,11 +20,7 @@ struct Store {
   std::vector<Entry> entries; // oldest first
 };
 
-// Never destroyed: the module's teardown at exit may still hide toasts.
-Store& TheStore() {
-  static auto* store = new Store;
-  return *store;
-}
+Store& TheStore() { return ModuleSingleton<Store>(); }
 
 WideString TextOf(HSTRING text) {
   UINT32 length = 0;
