@@ -1,375 +1,317 @@
 // brevanote-toast: shows one toast through the Brevanote module that sits
-// next to this program, prints each of its events as it arrives, and tells
-// by its exit status what became of the toast. The module is loaded at run
-// time, so its real export table is what gets called.
+// next to this program and leaves it up, or waits for its fate and tells
+// it by its output and exit status; also removes toasts and reports
+// whether notifications are enabled. A tool for scripts, taking the
+// options of notify-send where they mean the same.
 #include "brevanote.h"
+#include "exit_status.h"
 #include "failure_message.h"
+#include "module_exports.h"
+#include "settings_root_key.h"
 #include "text/utf.h"
+#include "toast_options.h"
 
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
+#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
-using Text = std::basic_string<BrevanoteChar>;
-
-enum ExitStatus : int {
-  kShownAndHidden = 0,
-  kUsage = 2,
-  kNoModule = 3,
-  kInitializeFailed = 4,
-  kShowFailed = 5,
-  kActivated = 10,
-  kDismissed = 11,
-  kFailed = 12,
-};
-
-constexpr double kDefaultWaitSeconds = 10;
-constexpr double kLongestWaitSeconds = 1e7;
-
-const char kHelp[] = R"(Usage: brevanote-toast [options]
-
-Shows one toast through the Brevanote module next to this program, prints
-each event of it on stdout as it arrives ("activated ID", "dismissed ID",
-"failed ID"), then hides the toast and uninitializes when the wait ends or
-the toast is gone.
-
-Options:
-  --title TEXT      the toast's first line (default "Brevanote")
-  --body TEXT       its second line (default empty)
-  --image PATH      an image shown with the toast; passed unchanged, the
-                    module makes "file:///PATH" of it (at most 251 characters)
-  --shortcut NAME   the Start-menu shortcut that declares the toasts'
-                    identity (default "Brevanote Toast")
-  --wait SECONDS    how long to wait for the toast's fate (default 10;
-                    fractions allowed, 0 hides it at once)
-  --help            this text
-
-Exit status:
-  0   the toast was shown and still up when the wait ended; it was hidden
-  10  the toast was activated
-  11  the toast was dismissed (by the user, or it timed out)
-  12  the platform reported that the toast failed
-  2   bad arguments
-  3   the module could not be loaded
-  4   InitializeToasts failed
-  5   ShowToast failed
-
-On Linux the module runs on its stand-in platform. When the session bus
-has a notification server, the toast goes to it: a click activates the
-toast, closing it dismisses it. Without one, the toast is shown on the
-terminal (stderr) and dismissed after about 7 seconds, the usual display
-time of a toast (BREVANOTE_STANDIN_DISPLAY_MS changes that time). A line on
-stderr, "brevanote: toasts go to ...", tells which of the two it is.
-BREVANOTE_TOASTS=terminal always uses the terminal.
-)";
-
-// UTF-16 to UTF-8, for messages: an argument with an unpaired surrogate is
-// still named, with U+FFFD in its place.
 std::string Utf8(const Text& text) {
   std::string out;
   static_cast<void>(utf::ToUtf8(text.data(), text.size(), out, utf::Invalid::Replace));
   return out;
 }
 
-#if !defined(_WIN32)
-// UTF-8 to UTF-16; false for anything that is not well-formed UTF-8.
-bool Utf16(const char* utf8, Text& out) { return utf::FromUtf8(utf8, out); }
-#endif
-
-Text Literal(const char* ascii) {
-  Text text;
-  for (; *ascii != 0; ++ascii) {
-    text += static_cast<BrevanoteChar>(*ascii);
-  }
-  return text;
-}
-
-void Fail(const std::string& message) { std::fprintf(stderr, "brevanote-toast: %s\n", message.c_str()); }
-
-struct Options {
-  Text title = Literal("Brevanote");
-  Text body;
-  Text image;
-  Text shortcut = Literal("Brevanote Toast");
-  double waitSeconds = kDefaultWaitSeconds;
-  bool help = false;
+struct Event {
+  ToastId id = 0;
+  std::int32_t kind = 0;
+  std::int32_t reason = BrevanoteDismissalUnknown;
+  BrevanoteHRESULT errorCode = 0;
+  Text arguments;
 };
 
-bool ParseSeconds(const Text& text, double& seconds) {
-  std::string ascii;
-  for (const BrevanoteChar unit : text) {
-    if (unit == 0 || unit > 0x7F) {
-      return false;
-    }
-    ascii += static_cast<char>(unit);
-  }
-  if (ascii.empty()) {
-    return false;
-  }
-  char* end = nullptr;
-  seconds = std::strtod(ascii.c_str(), &end);
-  return *end == 0 && std::isfinite(seconds) && seconds >= 0 && seconds <= kLongestWaitSeconds;
-}
-
-// False, after a message, for arguments that make no sense.
-bool Parse(const std::vector<Text>& arguments, Options& options) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string name = Utf8(arguments[i]);
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    Text* target = nullptr;
-    if (name == "--title") {
-      target = &options.title;
-    } else if (name == "--body") {
-      target = &options.body;
-    } else if (name == "--image") {
-      target = &options.image;
-    } else if (name == "--shortcut") {
-      target = &options.shortcut;
-    } else if (name != "--wait") {
-      Fail("unknown argument '" + name + "' (try --help)");
-      return false;
-    }
-    if (i + 1 == arguments.size()) {
-      Fail(name + " needs a value (try --help)");
-      return false;
-    }
-    const Text& value = arguments[++i];
-    if (target != nullptr) {
-      *target = value;
-    } else if (!ParseSeconds(value, options.waitSeconds)) {
-      Fail("--wait needs a number of seconds from 0 to 10000000, not '" + Utf8(value) + "'");
-      return false;
-    }
-  }
-  return true;
-}
-
-// The module's exports, as loaded from the library next to the program.
-struct Module {
-  decltype(&InitializeToasts) initializeToasts = nullptr;
-  decltype(&UnInitializeToasts) unInitializeToasts = nullptr;
-  decltype(&ShowToast) showToast = nullptr;
-  decltype(&HideToast) hideToast = nullptr;
-};
-
-#if defined(_WIN32)
-template <class Function> bool Resolve(HMODULE library, const char* name, Function& function) {
-  // Through void(*)(): the one cast between function types that is exempt
-  // from the type check.
-  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-  if (function == nullptr) {
-    Fail(std::string("Brevanote.dll does not export ") + name);
-  }
-  return function != nullptr;
-}
-
-bool Load(Module& module) {
-  std::wstring path(32768, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) {
-    Fail("cannot find where this program is");
-    return false;
-  }
-  path.resize(length);
-  path.resize(path.find_last_of(L"\\/") + 1);
-  path += L"Brevanote.dll";
-  HMODULE library = LoadLibraryW(path.c_str());
-  if (library == nullptr) {
-    const BrevanoteHRESULT hr = static_cast<BrevanoteHRESULT>(HRESULT_FROM_WIN32(GetLastError()));
-    Fail("cannot load " + Utf8(Text(path.begin(), path.end())) + ": " + HexCode(hr));
-    return false;
-  }
-  return Resolve(library, "InitializeToasts", module.initializeToasts) &&
-         Resolve(library, "UnInitializeToasts", module.unInitializeToasts) &&
-         Resolve(library, "ShowToast", module.showToast) && Resolve(library, "HideToast", module.hideToast);
-}
-#else
-template <class Function> bool Resolve(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  if (function == nullptr) {
-    Fail(std::string("libBrevanote.so does not export ") + name);
-  }
-  return function != nullptr;
-}
-
-bool Load(Module& module) {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", &path[0], path.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
-    Fail("cannot find where this program is");
-    return false;
-  }
-  path.resize(static_cast<std::size_t>(length));
-  path.resize(path.find_last_of('/') + 1);
-  // Beside this program in a build; an installed one finds the library by
-  // its SONAME on the library path (and its own ../lib).
-  path += BREVANOTE_LIBRARY_FILE;
-  void* library = nullptr;
-  if (access(path.c_str(), F_OK) == 0) {
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  } else {
-    path = BREVANOTE_LIBRARY_FILE;
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    Fail("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason"));
-    return false;
-  }
-  return Resolve(library, "InitializeToasts", module.initializeToasts) &&
-         Resolve(library, "UnInitializeToasts", module.unInitializeToasts) &&
-         Resolve(library, "ShowToast", module.showToast) && Resolve(library, "HideToast", module.hideToast);
-}
-#endif
-
-// The host callback: prints every event and remembers it, so that the main
-// thread learns the toast's fate. Events arrive on the platform's threads,
-// possibly before ShowToast has returned the id.
-class Reporter final : public ToastCallback {
+// Takes the module's events on the platform's threads, possibly before
+// ShowToastWithContent has returned the id, for the main thread to wait on.
+class Reporter {
 public:
-  void OnToastEvent(ToastId id, int32_t kind) override {
-    const char* names[] = {"activated", "dismissed", "failed"};
-    if (kind >= 0 && kind <= 2) {
-      std::printf("%s %lu\n", names[kind], static_cast<unsigned long>(id));
-    } else {
-      std::printf("event %ld %lu\n", static_cast<long>(kind), static_cast<unsigned long>(id));
+  static void BREVANOTE_CALL OnEvent(void* context, const BrevanoteToastEvent* event) {
+    auto* self = static_cast<Reporter*>(context);
+    try {
+      Event copy{event->id, event->kind, event->reason, event->errorCode,
+                 event->arguments != nullptr ? Text(event->arguments) : Text()};
+      {
+        const std::lock_guard<std::mutex> hold(self->mutex_);
+        self->events_.push_back(std::move(copy));
+      }
+      self->arrived_.notify_all();
+    } catch (...) {
+      // Out of memory: the event is lost, and no exception may reach the
+      // module's frames.
     }
-    std::fflush(stdout);
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      events_.emplace_back(id, kind);
-    }
-    arrived_.notify_all();
   }
 
-  // The kind of the first event for id within the wait, or -1.
-  int32_t WaitForFate(ToastId id, double seconds) {
-    const auto due =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds));
-    int32_t fate = -1;
+  // The first event of the toast, within `seconds` (negative: however
+  // long it takes); false when none came.
+  bool WaitForFate(ToastId id, double seconds, Event& fate) {
     std::unique_lock<std::mutex> hold(mutex_);
-    arrived_.wait_until(hold, due, [&] {
-      for (const auto& event : events_) {
-        if (event.first == id) {
-          fate = event.second;
+    const auto found = [&] {
+      for (const Event& event : events_) {
+        if (event.id == id) {
+          fate = event;
           return true;
         }
       }
       return false;
-    });
-    return fate;
+    };
+    if (seconds < 0) {
+      arrived_.wait(hold, found);
+      return true;
+    }
+    const auto due =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
+    return arrived_.wait_until(hold, due, found);
   }
 
 private:
   std::mutex mutex_;
   std::condition_variable arrived_;
-  std::vector<std::pair<ToastId, int32_t>> events_;
+  std::vector<Event> events_;
 };
 
-int Run(const std::vector<Text>& arguments) {
-  Options options;
-  if (!Parse(arguments, options)) {
-    return kUsage;
+// A tag for a toast the user named none: a number, so that it reads as
+// the id that --replace-id and --remove take, unlikely to be drawn twice.
+Text NewTag() {
+  std::uint64_t seed =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    seed ^= (static_cast<std::uint64_t>(device()) << 32) | device();
+  } catch (...) {
+    // The clock alone.
   }
-  if (options.help) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (options.shortcut.empty()) {
-    Fail("--shortcut needs a name that is not empty");
-    return kUsage;
-  }
+  std::mt19937 draw(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
+  const std::string digits =
+      std::to_string(std::uniform_int_distribution<std::uint32_t>(1, 0x7FFFFFFF)(draw));
+  return {digits.begin(), digits.end()};
+}
 
-  Module module;
-  if (!Load(module)) {
-    return kNoModule;
+const char* ReasonName(std::int32_t reason) {
+  switch (reason) {
+  case BrevanoteDismissalUserCanceled:
+    return "user";
+  case BrevanoteDismissalApplicationHidden:
+    return "hidden";
+  case BrevanoteDismissalTimedOut:
+    return "timed-out";
+  default:
+    return "unknown";
   }
+}
 
-  // Static: the module keeps a pointer to it until UnInitializeToasts, and
-  // an event may still be on its way while the process ends.
-  static Reporter reporter;
-  const BrevanoteHRESULT initialized = module.initializeToasts(&reporter, options.shortcut.c_str());
-  if (initialized < 0) {
-    Fail(FailureMessage(ModuleCall::InitializeToasts, initialized));
-    return kInitializeFailed;
+// Prints the fate and returns the exit status that tells it.
+int Report(const Event& fate, const std::string& name) {
+  int status = kFailed;
+  if (fate.kind == ToastEventActivated) {
+    std::printf("activated %s%s%s\n", name.c_str(), fate.arguments.empty() ? "" : " ",
+                Utf8(fate.arguments).c_str());
+    status = kActivated;
+  } else if (fate.kind == ToastEventDismissed) {
+    std::printf("dismissed %s %s\n", name.c_str(), ReasonName(fate.reason));
+    status = fate.reason == BrevanoteDismissalTimedOut            ? kTimedOut
+             : fate.reason == BrevanoteDismissalApplicationHidden ? kHiddenByProgram
+                                                                  : kDismissedByUser;
+  } else {
+    std::printf("failed %s %s\n", name.c_str(), EventFailure(fate.errorCode).c_str());
   }
+  std::fflush(stdout);
+  return status;
+}
+
+int StatusOfFailure(ModuleCall call, BrevanoteHRESULT hr, int otherwise) {
+  PrintFailure(FailureMessage(call, hr));
+  if (MeansNoService(hr)) {
+    return kNoService;
+  }
+  return otherwise;
+}
+
+int ShowOne(const ModuleExports& module, const Options& options, Reporter& reporter) {
+  const Text tag = options.tag.empty() ? NewTag() : options.tag;
+  std::vector<BrevanoteButton> buttons;
+  for (const Button& button : options.buttons) {
+    buttons.push_back({button.label.c_str(), button.arguments.c_str()});
+  }
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = options.title.c_str();
+  toast.body = options.body.c_str();
+  toast.imagePath = options.image.c_str();
+  toast.attribution = options.attribution.c_str();
+  toast.launchArguments = options.launchGiven ? options.launch.c_str() : nullptr;
+  toast.tag = tag.c_str();
+  toast.group = options.group.c_str();
+  toast.buttons = buttons.data();
+  toast.buttonCount = static_cast<std::uint32_t>(buttons.size());
+  toast.expiryMs = options.expiryMs;
+  toast.duration = options.duration;
+  toast.scenario = options.scenario;
+  toast.silent = options.silent ? 1 : 0;
 
   ToastId id = 0;
-  const BrevanoteHRESULT shown =
-      module.showToast(options.title.c_str(), options.body.c_str(),
-                       options.image.empty() ? nullptr : options.image.c_str(), 0, &id);
+  const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);
   if (shown < 0) {
-    Fail(FailureMessage(ModuleCall::ShowToast, shown));
+    const int status = StatusOfFailure(ModuleCall::ShowToastWithContent, shown, kShowFailed);
     module.unInitializeToasts();
-    return kShowFailed;
+    return status;
   }
-  std::printf("shown %lu\n", static_cast<unsigned long>(id));
+  const std::string name = Utf8(tag);
+  std::printf(options.printIdOnly ? "%s\n" : "shown %s\n", name.c_str());
   std::fflush(stdout);
-
-  const int32_t fate = reporter.WaitForFate(id, options.waitSeconds);
-  // A toast that is gone is no longer recorded: hiding it does nothing.
-  module.hideToast(id);
+  if (!options.wait) {
+    // Left on screen: the process ends without UnInitializeToasts, which
+    // would take the toast down.
+    return kDone;
+  }
+  Event fate;
+  int status = kDone;
+  if (reporter.WaitForFate(id, options.waitSeconds, fate)) {
+    status = Report(fate, name);
+  } else {
+    // Still up when the wait ended: taken down, and its dismissal is no
+    // longer news.
+    module.removeToast(id);
+  }
   module.unInitializeToasts();
-  switch (fate) {
-  case ToastEventActivated:
-    return kActivated;
-  case ToastEventDismissed:
-    return kDismissed;
-  case ToastEventFailed:
-    return kFailed;
+  return status;
+}
+
+int AskSetting(const ModuleExports& module) {
+  static const char* const kSettings[] = {"enabled", "disabled-for-application", "disabled-for-user",
+                                          "disabled-by-group-policy", "disabled-by-manifest"};
+  std::int32_t setting = -1;
+  const BrevanoteHRESULT asked = module.getNotificationSetting(&setting);
+  module.unInitializeToasts();
+  if (asked < 0) {
+    return StatusOfFailure(ModuleCall::GetNotificationSetting, asked, kRemoveFailed);
+  }
+  if (setting >= 0 && setting <= BrevanoteNotificationsDisabledByManifest) {
+    std::printf("%s\n", kSettings[setting]);
+  } else {
+    std::printf("disabled (%ld)\n", static_cast<long>(setting));
+  }
+  return setting == BrevanoteNotificationsEnabled ? kDone : kDisabled;
+}
+
+int RemoveToasts(const ModuleExports& module, const Options& options) {
+  const BrevanoteChar* group = options.group.empty() ? nullptr : options.group.c_str();
+  BrevanoteHRESULT removed = 0;
+  ModuleCall call = ModuleCall::RemoveAllToasts;
+  if (options.task == Task::Remove) {
+    call = ModuleCall::RemoveToastsByTag;
+    removed = module.removeToastsByTag(options.tag.c_str(), group);
+  } else if (options.task == Task::RemoveGroup) {
+    call = ModuleCall::RemoveToastGroup;
+    removed = module.removeToastGroup(group);
+  } else {
+    removed = module.removeAllToasts();
+  }
+  module.unInitializeToasts();
+  return removed < 0 ? StatusOfFailure(call, removed, kRemoveFailed) : kDone;
+}
+
+int Run(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    return kUsage;
+  }
+  if (options.task == Task::Help) {
+    std::fputs(kHelp, stdout);
+    return kDone;
+  }
+  if (options.task == Task::Version) {
+    std::printf("brevanote-toast %s\n", BREVANOTE_VERSION_STRING);
+    return kDone;
+  }
+#if !defined(_WIN32)
+  if (options.terminal) {
+    static_cast<void>(setenv("BREVANOTE_TOASTS", "terminal", 1));
+  }
+#endif
+
+  ModuleExports module;
+  if (!LoadModule(module)) {
+    return kNoModule;
+  }
+  EnsureSettingsRootKey();
+
+  // Static: the module keeps a pointer to it until UnInitializeToasts, and
+  // an event may still be on its way while the process ends. Only a run
+  // that waits hears events.
+  static Reporter reporter;
+  const bool listening = options.task == Task::Show && options.wait;
+  BrevanoteOptions init{};
+  init.size = sizeof(init);
+  init.shortcutName = options.shortcut.c_str();
+  init.shortcutPolicy = BrevanoteShortcutCreate;
+  init.handler = listening ? &Reporter::OnEvent : nullptr;
+  init.context = listening ? &reporter : nullptr;
+  const BrevanoteHRESULT initialized = module.initializeToastsWithOptions(&init);
+  if (initialized < 0) {
+    return StatusOfFailure(ModuleCall::InitializeToastsWithOptions, initialized, kInitializeFailed);
+  }
+  switch (options.task) {
+  case Task::Setting:
+    return AskSetting(module);
+  case Task::Remove:
+  case Task::RemoveGroup:
+  case Task::RemoveAll:
+    return RemoveToasts(module, options);
   default:
-    return kShownAndHidden;
+    return ShowOne(module, options, reporter);
   }
 }
 
 } // namespace
 
 #if defined(_WIN32)
-// Built with -municode: the arguments arrive as UTF-16.
+// Built with -municode: the arguments arrive as UTF-16, and getopt_long
+// reads them as UTF-8.
 int wmain(int argc, wchar_t** argv) {
-  std::vector<Text> arguments;
-  for (int i = 1; i < argc; ++i) {
-    arguments.emplace_back(argv[i]);
-  }
-  return Run(arguments);
-}
-#else
-int main(int argc, char** argv) {
-  // A person at a terminal sees the toast there when no server is on the
-  // bus; a host of the module gets a failure unless it asks the same.
-  static_cast<void>(setenv("BREVANOTE_TOASTS", "desktop-or-terminal", 0));
-  std::vector<Text> arguments;
-  for (int i = 1; i < argc; ++i) {
-    Text argument;
-    if (!Utf16(argv[i], argument)) {
-      Fail("argument " + std::to_string(i) + " is not valid UTF-8");
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    std::string argument;
+    if (!utf::ToUtf8(argv[i], wcslen(argv[i]), argument)) {
+      PrintFailure("argument " + std::to_string(i) + " is not valid UTF-16");
       return kUsage;
     }
     arguments.push_back(std::move(argument));
   }
-  return Run(arguments);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) {
+    pointers.push_back(&argument[0]);
+  }
+  pointers.push_back(nullptr);
+  return Run(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    Text argument;
+    if (!utf::FromUtf8(argv[i], argument)) {
+      PrintFailure("argument " + std::to_string(i) + " is not valid UTF-8");
+      return kUsage;
+    }
+  }
+  return Run(argc, argv);
 }
 #endif

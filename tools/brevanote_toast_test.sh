@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# brevanote-toast through its paths: help, bad arguments, a toast hidden when
-# the wait ends, one that times out on the stand-in, and failures that say
-# which call failed, in which step, with which code.
+# brevanote-toast through its paths without a session bus: help and
+# version, the command line's mistakes, no notification service, the
+# terminal presentation (left up, waited for, timed out), the id it
+# prints, and failures that say which call failed, in which step, with
+# which code.
 set -uo pipefail
 tool="$1"
 failed=0
@@ -40,45 +42,92 @@ expect() {
 }
 
 long_path="$(printf 'p%.0s' $(seq 252))"
+label65="$(printf 't%.0s' $(seq 65))"
 
 expect "help" 0 "Exit status" "$tool" --help
-expect "unknown argument" 2 "unknown argument '--frobnicate'" "$tool" --frobnicate
-expect "missing value" 2 "--title needs a value" "$tool" --title
-expect "wait that is no number" 2 "--wait needs a number" "$tool" --wait soon
-expect "negative wait" 2 "--wait needs a number" "$tool" --wait -1
+expect "help lists the no-service status" 0 "^  6   no notification service" "$tool" -h
+expect "version" 0 "^brevanote-toast [0-9]+\.[0-9]+\.[0-9]+$" "$tool" --version
+
+# The command line's mistakes: status 2 and a message that names them.
+while IFS='|' read -r label pattern args; do
+  eval "set -- $args"
+  expect "$label" 2 "$pattern" "$tool" "$@"
+done <<'CASES'
+unknown long option|unknown argument '--frobnicate'|--frobnicate
+unknown short option|unknown argument '-x'|-x T
+missing value|--title needs a value|--title
+missing short value|-t needs a value|T -t
+wait that is no number|--wait needs a number.*'soon'|--wait=soon
+negative wait|--wait needs a number.*'-1'|--wait -1
+urgency unknown|--urgency is low, normal or critical|-u high T
+expire time no number|--expire-time needs milliseconds|-t soon T
+expire time too low|--expire-time needs milliseconds|--expire-time=-2 T
+scenario unknown|--scenario is default, reminder|--scenario=party T
+duration unknown|--duration is default or long|--duration short T
+six actions|at most 5 actions|-A a -A b -A c -A d -A e -A f T
+tag too long|--tag needs 1 to 64 characters|--tag "$label65" T
+empty group|--group needs 1 to 64 characters|--group= T
+tag and replace id apart|--tag and --replace-id name two toasts|--tag a -r b T
+three positionals|unexpected argument 'c'|a b c
+title twice|the title is given twice|--title a b
+body twice|the body is given twice|a b --body c
+two tasks|--setting goes with no other removal|--remove 7 --setting
+hints|--hint is not supported|--hint int:x:1 T
+CASES
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'
-expect "hidden when the wait ends" 0 "^shown 1$" \
-  env BREVANOTE_STANDIN_DISPLAY_MS=60000 "$tool" --title "Tea is ready" --body "Grüße" --wait 0.2
-expect "says where toasts go" 0 "toasts go to this terminal: no session bus" "$tool" --wait 0
-expect "shown on the terminal" 0 "\| Tea is ready" \
-  env BREVANOTE_STANDIN_DISPLAY_MS=60000 "$tool" --title "Tea is ready" --wait 0
-expect "times out on the stand-in" 11 "^dismissed 1$" \
-  env BREVANOTE_STANDIN_DISPLAY_MS=50 "$tool" --title T --body B --image /tmp/cat.png --wait 30
+
+# No bus and no --terminal: nothing to show the toast, and the status says so.
+expect "no notification service" 6 \
+  "^brevanote-toast: ShowToastWithContent failed with 0x80070426 \(ERROR_SERVICE_NOT_ACTIVE\) while showing the toast: no notification server answered" \
+  "$tool" "Tea"
+expect "no service for the setting" 6 "GetNotificationSetting failed with 0x80070426" "$tool" --setting
+
+# The terminal: left up and the tool gone at once, or waited for.
+export BREVANOTE_STANDIN_DISPLAY_MS=60000
+expect "left up, an id printed" 0 "^shown [0-9]+$" timeout 10 "$tool" --terminal "Tea is ready" "Grüße"
+expect "shown on the terminal" 0 "\| Tea is ready" timeout 10 "$tool" --terminal "Tea is ready"
+expect "says where toasts go" 0 "toasts go to this terminal" timeout 10 "$tool" --terminal T
+expect "the id alone" 0 "^[0-9]+$" "$tool" --terminal -p T
+expect "the id is the tag" 0 "^shown nightly$" "$tool" --terminal --tag nightly T
+expect "the replaced id" 0 "^42$" "$tool" --terminal -p -r 42 T
+expect "hidden when the wait ends" 0 "^shown [0-9]+$" "$tool" --terminal --title "Tea" --wait 0.2
+expect "--wait=SECONDS" 0 "^shown [0-9]+$" "$tool" --terminal --wait=0 T
+expect "-wSECONDS" 0 "^shown [0-9]+$" "$tool" --terminal -w0 T
+expect "a number after --wait is its time" 0 "\| Brevanote" "$tool" --terminal --wait 0
+expect "a summary after --" 0 "\| 10" "$tool" --terminal --wait 0 -- 10
+expect "removal" 0 "" "$tool" --terminal --remove 42
+expect "removal of a group" 0 "" "$tool" --terminal --remove-group nightly
+expect "removal of all" 0 "" "$tool" --terminal --remove-all
+expect "the setting" 0 "^enabled$" "$tool" --terminal --setting
+BREVANOTE_STANDIN_DISPLAY_MS=50
+expect "times out, printed by its id" 13 "^dismissed [0-9]+ timed-out$" \
+  "$tool" --terminal -w -i /tmp/cat.png T B
+expect "a wait of its own" 13 "^dismissed [0-9]+ timed-out$" "$tool" --terminal --wait 30 T
 
 expect "image path too long" 5 \
-  "^brevanote-toast: ShowToast failed with 0x8007007A .*building the toast's content: the image path is too long" \
-  "$tool" --image "$long_path"
+  "^brevanote-toast: ShowToastWithContent failed with 0x8007007A .*building the toast's content: the image path is too long" \
+  "$tool" --terminal --image "$long_path"
 
-# InitializeToasts: each code with its own step and meaning, never another
-# call's explanation nor a bare "refused".
+# InitializeToastsWithOptions: each code with its own step and meaning, never
+# another call's explanation nor a bare "refused".
 refuse="image|the platform refused"
-init="^brevanote-toast: InitializeToasts failed with"
+init="^brevanote-toast: InitializeToastsWithOptions failed with"
 expect "APPDATA too long" 4 \
   "$init 0x8007007A \(ERROR_INSUFFICIENT_BUFFER\) while composing the Start-menu shortcut's path: APPDATA .* 260 characters" \
-  env APPDATA="/$(printf 'a%.0s' $(seq 270))" "$tool" --wait 0
+  env APPDATA="/$(printf 'a%.0s' $(seq 270))" "$tool" --terminal
 expect "APPDATA empty" 4 "$init 0x80070057 \(E_INVALIDARG\) while composing .*APPDATA is absent or empty" \
-  env APPDATA= "$tool" --wait 0
-expect "name climbing out" 4 "$init 0x80070057 .*'\.\.' segment" "$tool" --shortcut "../Elsewhere" --wait 0
+  env APPDATA= "$tool" --terminal
+expect "name climbing out" 4 "$init 0x80070057 .*'\.\.' segment" "$tool" --shortcut "../Elsewhere" --terminal
 expect "Programs folder missing" 4 \
   "$init 0x80070003 \(ERROR_PATH_NOT_FOUND\) while writing the Start-menu shortcut: a folder on its path does not exist" \
-  env APPDATA="$scratch/no such folder" "$tool" --wait 0
+  env APPDATA="$scratch/no such folder" "$tool" --terminal
 expect "name too long for the file system" 4 \
   "$init 0x800700A1 \(ERROR_BAD_PATHNAME\) while writing the Start-menu shortcut: the path is not valid" \
-  "$tool" --shortcut "$(printf 'n%.0s' $(seq 300))" --wait 0
+  "$tool" -a "$(printf 'n%.0s' $(seq 300))" --terminal
 programs="$scratch/data/brevanote/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 mkdir -p "$scratch/outside" "$programs" && ln -s "$scratch/outside" "$programs/link"
 expect "shortcut through a link" 4 \
   "$init 0x8007112B \(ERROR_REPARSE_POINT_ENCOUNTERED\) while writing the Start-menu shortcut: a link inside" \
-  "$tool" --shortcut "link/planted" --wait 0
+  "$tool" --app-name "link/planted" --terminal
 unset refuse
 exit "$failed"

@@ -3,6 +3,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "text/utf.h"
+#endif
+
 namespace {
 
 struct Code {
@@ -91,7 +100,9 @@ Explanation OfInitialize(std::uint32_t value) {
 Explanation OfShow(std::uint32_t value) {
   switch (value) {
   case 0x80070057u:
-    return {"checking its arguments", "the title, the body or the id variable was missing"};
+    return {"checking its arguments",
+            "a text, a button, the scenario, the duration, or a tag or group of more "
+            "than 64 characters was refused"};
   case 0x8007007Au:
     return {"building the toast's content", "the image path is too long (at most 251 characters)"};
   default:
@@ -101,20 +112,58 @@ Explanation OfShow(std::uint32_t value) {
 
 } // namespace
 
+void PrintFailure(const std::string& message) {
+  std::fprintf(stderr, "brevanote-toast: %s\n", message.c_str());
+}
+
 std::string HexCode(BrevanoteHRESULT hr) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
   return text;
 }
 
+std::string PlatformText(BrevanoteHRESULT hr) {
+#if defined(_WIN32)
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out;
+  if (length != 0 && text != nullptr) {
+    static_cast<void>(utf::ToUtf8(text, length, out, utf::Invalid::Replace));
+  }
+  if (text != nullptr) {
+    LocalFree(text);
+  }
+  // The system's texts end in a full stop and a line break.
+  while (!out.empty() &&
+         (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
+    out.pop_back();
+  }
+  return out.empty() ? out : " (system: " + out + ")";
+#else
+  static_cast<void>(hr);
+  return {};
+#endif
+}
+
 std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr) {
+  static const char* const kNames[] = {"InitializeToastsWithOptions",
+                                       "ShowToastWithContent",
+                                       "RemoveToastsByTag",
+                                       "RemoveToastGroup",
+                                       "RemoveAllToasts",
+                                       "GetNotificationSetting"};
   const auto value = static_cast<std::uint32_t>(hr);
-  const bool initializing = call == ModuleCall::InitializeToasts;
-  const Explanation explanation = initializing ? OfInitialize(value) : OfShow(value);
+  Explanation explanation{"asking the platform", nullptr};
+  if (call == ModuleCall::InitializeToastsWithOptions) {
+    explanation = OfInitialize(value);
+  } else if (call == ModuleCall::ShowToastWithContent) {
+    explanation = OfShow(value);
+  }
   const Code* code = Find(value);
 
-  std::string message =
-      std::string(initializing ? "InitializeToasts" : "ShowToast") + " failed with " + HexCode(hr);
+  std::string message = std::string(kNames[static_cast<int>(call)]) + " failed with " + HexCode(hr);
   if (code != nullptr) {
     message += std::string(" (") + code->name + ")";
   }
@@ -126,5 +175,18 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr) {
   } else {
     message += "a code of the platform that this program does not know";
   }
-  return message;
+  return message + PlatformText(hr);
+}
+
+std::string EventFailure(BrevanoteHRESULT hr) {
+  const Code* code = Find(static_cast<std::uint32_t>(hr));
+  if (code == nullptr) {
+    return HexCode(hr) + PlatformText(hr);
+  }
+  return HexCode(hr) + " (" + code->name + "): " + code->meaning + PlatformText(hr);
+}
+
+bool MeansNoService(BrevanoteHRESULT hr) {
+  const auto value = static_cast<std::uint32_t>(hr);
+  return value == 0x80070426u || value == 0x80040154u;
 }

@@ -6,12 +6,34 @@
 
 #include <string>
 
+// One line on stderr: "brevanote-toast: " and the message.
+void PrintFailure(const std::string& message);
+
 // "0x" and eight upper-case hex digits.
 std::string HexCode(BrevanoteHRESULT hr);
 
-enum class ModuleCall { InitializeToasts, ShowToast };
+// What the platform itself says of the code, as " (system: TEXT)", on
+// Windows; empty where it has no text for it, and on Linux.
+std::string PlatformText(BrevanoteHRESULT hr);
 
-// One line, without the program's prefix, e.g. "InitializeToasts failed
-// with 0x80070003 (ERROR_PATH_NOT_FOUND) while writing the Start-menu
-// shortcut: a folder on its path does not exist".
+enum class ModuleCall {
+  InitializeToastsWithOptions,
+  ShowToastWithContent,
+  RemoveToastsByTag,
+  RemoveToastGroup,
+  RemoveAllToasts,
+  GetNotificationSetting
+};
+
+// One line, without the program's prefix, e.g. "InitializeToastsWithOptions
+// failed with 0x80070003 (ERROR_PATH_NOT_FOUND) while writing the
+// Start-menu shortcut: a folder on its path does not exist".
 std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr);
+
+// The code of a Failed event: "0x80070426 (ERROR_SERVICE_NOT_ACTIVE): no
+// notification server answered".
+std::string EventFailure(BrevanoteHRESULT hr);
+
+// Whether the code says that there is no notification service to show a
+// toast at all.
+bool MeansNoService(BrevanoteHRESULT hr);

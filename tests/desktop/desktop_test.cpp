@@ -5,6 +5,7 @@
 // tests skip. Each test runs in a process of its own, so each chooses the
 // presentation afresh.
 #include "brevanote.h"
+#include "desktop/polling.h"
 #include "desktop/test_server.h"
 #include "platform/standin/desktop/desktop_notifications.h"
 #include "support/recording_handler.h"
@@ -25,32 +26,11 @@
 
 namespace {
 
+using desktop_test::Eventually;
+using desktop_test::Output;
 using desktop_test::TestServer;
 using Event = RecordingCallback::Event;
 using namespace std::chrono_literals;
-
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto due = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > due) {
-      return false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-      out += buffer;
-    }
-    pclose(pipe);
-  }
-  return out;
-}
 
 // A fresh user profile for the stand-in's registry and Start menu.
 class DesktopTest : public ::testing::Test {
@@ -104,10 +84,7 @@ protected:
       ASSERT_EQ(std::system("dunstctl close-all"), 0);
     }
   }
-  static int Displayed() {
-    const std::string out = Output("dunstctl count displayed 2>/dev/null");
-    return out.empty() ? -1 : std::atoi(out.c_str());
-  }
+  static int Displayed() { return desktop_test::DunstDisplayed(); }
 };
 
 TEST_F(DunstTest, ActionActivatesTheToastAndTheCloseAfterItIsNoSecondEvent) {

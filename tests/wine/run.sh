@@ -9,6 +9,7 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 export WINEPREFIX="$ROOT/build/wine/prefix"
 source "$ROOT/tests/wine/prefix.sh"
+source "$ROOT/tests/wine/toast_tool.sh"
 TESTS='C:\tests'
 
 install_arch() {
@@ -56,6 +57,15 @@ for arch in x64 x86; do
   else
     echo "Wine suite $arch: FAILED"
     status=1
+  fi
+  # brevanote-toast.exe, unless the run was narrowed to some cases.
+  if [ "$#" = 0 ]; then
+    if wine_toast_tool "$arch" "$wine" "$view"; then
+      echo "Wine brevanote-toast $arch: passed"
+    else
+      echo "Wine brevanote-toast $arch: FAILED"
+      status=1
+    fi
   fi
 done
 wineserver -k 2>/dev/null || true

@@ -1,0 +1,414 @@
+// brevanote-toast on a real notification server: each option's effect on
+// the Notify call (our own test server), the fates that the server
+// reports and the exit statuses that tell them, and the same tool on
+// dunst. The tool runs as a child process on the rig's bus, as a script
+// would run it; run_with_bus.sh names the rig in BREVANOTE_DESKTOP_RIG.
+#include "desktop/polling.h"
+#include "desktop/test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using desktop_test::Eventually;
+using desktop_test::TestServer;
+using namespace std::chrono_literals;
+
+// brevanote-toast with these arguments, its stdout and stderr on pipes.
+class Tool {
+public:
+  explicit Tool(const std::vector<std::string>& arguments) {
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) {
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::close(out[0]);
+      ::close(err[0]);
+      std::vector<char*> argv{const_cast<char*>(BREVANOTE_TOAST_TOOL)};
+      for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(BREVANOTE_TOAST_TOOL, argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = ::fdopen(out[0], "r");
+    err_ = ::fdopen(err[0], "r");
+  }
+  ~Tool() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      Finish();
+    }
+    for (FILE* file : {out_, err_}) {
+      if (file != nullptr) {
+        std::fclose(file);
+      }
+    }
+  }
+  Tool(const Tool&) = delete;
+  Tool& operator=(const Tool&) = delete;
+  Tool(Tool&&) = delete;
+  Tool& operator=(Tool&&) = delete;
+
+  // The next line of stdout without its line break; empty at its end.
+  std::string Line() {
+    char buffer[512];
+    if (out_ == nullptr || std::fgets(buffer, sizeof(buffer), out_) == nullptr) {
+      return {};
+    }
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+    }
+    return line;
+  }
+  // Waits for the exit; the rest of stdout and all of stderr are kept.
+  int Finish() {
+    for (std::string line = Line(); !line.empty(); line = Line()) {
+      rest_ += line + "\n";
+    }
+    char buffer[512];
+    while (err_ != nullptr && std::fgets(buffer, sizeof(buffer), err_) != nullptr) {
+      stderr_ += buffer;
+    }
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return status_;
+  }
+  const std::string& Rest() const { return rest_; }
+  const std::string& Stderr() const { return stderr_; }
+
+private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+  FILE* err_ = nullptr;
+  int status_ = -1;
+  std::string rest_;
+  std::string stderr_;
+};
+
+// The id that "shown ID" names.
+std::string IdOf(const std::string& shown) { return shown.rfind("shown ", 0) == 0 ? shown.substr(6) : ""; }
+
+class ToolTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* rig = std::getenv("BREVANOTE_DESKTOP_RIG");
+    if (rig == nullptr || std::string(rig) != Rig()) {
+      GTEST_SKIP() << "needs the desktop rig with " << Rig() << " (tests/desktop/run_with_bus.sh)";
+    }
+    profile_ = std::filesystem::temp_directory_path() / ("brevanote-tool-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(profile_);
+    ::setenv("BREVANOTE_REGISTRY_DIR", (profile_ / "registry").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (profile_ / "data").c_str(), 1);
+    ::unsetenv("BREVANOTE_TOASTS");
+    // For the tool under AddressSanitizer: the module is dlopen()ed, and
+    // LeakSanitizer's __tls_get_addr interception misreads its
+    // thread-locals (see tools/brevanote_toast_test.sh).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = asan != nullptr && *asan != 0 ? std::string(asan) + ":" : std::string();
+    ::setenv("ASAN_OPTIONS", (options + "intercept_tls_get_addr=0").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(profile_, ignored);
+  }
+  virtual const char* Rig() const = 0;
+  std::filesystem::path profile_;
+};
+
+class ToolServerTest : public ToolTest {
+protected:
+  const char* Rig() const override { return "server"; }
+  void SetUp() override {
+    ToolTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    std::string why;
+    ASSERT_TRUE(Eventually([&] { return server_.Start(why); }, 5s)) << why;
+  }
+  // Runs the tool to its end; the one Notify call it made.
+  standin::NotifyCall NotifyOf(const std::vector<std::string>& arguments) {
+    const std::size_t before = server_.NotifyCalls().size();
+    Tool tool(arguments);
+    const std::string shown = tool.Line();
+    EXPECT_EQ(tool.Finish(), 0) << tool.Stderr();
+    EXPECT_FALSE(IdOf(shown).empty()) << shown;
+    const auto calls = server_.NotifyCalls();
+    EXPECT_EQ(calls.size(), before + 1);
+    return calls.empty() ? standin::NotifyCall{} : calls.back().call;
+  }
+  TestServer server_;
+};
+
+TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
+  using Hints = std::map<std::string, std::string>;
+  using Bytes = std::map<std::string, std::uint8_t>;
+  using Flags = std::map<std::string, bool>;
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::function<void(const standin::NotifyCall&)> check;
+  } const cases[] = {
+      {{"Tea", "is ready"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.summary, "Tea");
+         EXPECT_EQ(call.body, "is ready");
+         EXPECT_EQ(call.appName, "Brevanote Toast");
+         EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open"}));
+         EXPECT_TRUE(call.hints.empty());
+         EXPECT_TRUE(call.byteHints.empty());
+         EXPECT_TRUE(call.booleanHints.empty());
+         EXPECT_EQ(call.expireTimeout, -1);
+         EXPECT_EQ(call.replacesId, 0u);
+       }},
+      {{"--title=Tea", "--body", "<b>now</b>", "--attribution", "via cron"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.summary, "Tea");
+         EXPECT_EQ(call.body, "&lt;b&gt;now&lt;/b&gt;\nvia cron");
+       }},
+      {{"-a", "Backup", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.appName, "Backup"); }},
+      {{"--app-name=Backup Job", "T"},
+       [](const standin::NotifyCall& call) { EXPECT_EQ(call.appName, "Backup Job"); }},
+      {{"-i", "pics/a b.png", "T"},
+       [&cwd](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.hints, (Hints{{"image-path", "file://" + cwd + "/pics/a%20b.png"}}));
+       }},
+      {{"--image", "/tmp/cup.png", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.hints.at("image-path"), "file:///tmp/cup.png");
+       }},
+      {{"-u", "critical", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 2}}));
+       }},
+      {{"-ulow", "T"}, [](const standin::NotifyCall& call) { EXPECT_TRUE(call.byteHints.empty()); }},
+      {{"--urgency=normal", "T"},
+       [](const standin::NotifyCall& call) { EXPECT_TRUE(call.byteHints.empty()); }},
+      {{"--scenario", "reminder", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
+         EXPECT_EQ(call.booleanHints, (Flags{{"resident", true}}));
+       }},
+      {{"--scenario=alarm", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 2}}));
+       }},
+      {{"--silent", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.booleanHints, (Flags{{"suppress-sound", true}}));
+       }},
+      {{"-t", "5000", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_GT(call.expireTimeout, 3000);
+         EXPECT_LE(call.expireTimeout, 5000);
+       }},
+      {{"--expire-time=-1", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
+      {{"-t0", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
+      {{"--duration", "long", "T"},
+       [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, 25000); }},
+      // notify-send's options that have no place in a toast change nothing.
+      {{"-c", "transfer.complete", "-e", "--category=x", "--transient", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_TRUE(call.hints.empty());
+         EXPECT_TRUE(call.byteHints.empty());
+         EXPECT_TRUE(call.booleanHints.empty());
+       }},
+      // The terminal's option is the only one that moves the toast; given
+      // here it does, so the server hears nothing: see TerminalGoesAroundTheServer.
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.arguments[0]);
+    each.check(NotifyOf(each.arguments));
+  }
+}
+
+TEST_F(ToolServerTest, FireAndForgetLeavesTheToastUpAndPrintsAnIdOfItsOwn) {
+  Tool plain({"Tea"});
+  const std::string id = IdOf(plain.Line());
+  EXPECT_EQ(plain.Finish(), 0) << plain.Stderr();
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
+  Tool bare({"-p", "Tea"});
+  const std::string printed = bare.Line();
+  EXPECT_EQ(bare.Finish(), 0);
+  EXPECT_EQ(printed.find_first_not_of("0123456789"), std::string::npos) << printed;
+  EXPECT_NE(printed, id);
+  Tool tagged({"--tag", "backup", "--group=nightly", "Tea"});
+  EXPECT_EQ(tagged.Line(), "shown backup");
+  EXPECT_EQ(tagged.Finish(), 0);
+  Tool replacing({"-p", "-r", "42", "Tea"});
+  EXPECT_EQ(replacing.Line(), "42");
+  EXPECT_EQ(replacing.Finish(), 0);
+  // Every toast still up, none closed by the tool's exit.
+  EXPECT_EQ(server_.Showing(), 4u);
+  EXPECT_TRUE(server_.CloseCalls().empty());
+}
+
+TEST_F(ToolServerTest, TheWaitEndsWithTheFateTheServerReports) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::function<void(TestServer&, std::uint32_t)> act;
+    std::string line; // after the event's name and the id
+    int status;
+  } const cases[] = {
+      {{"-w", "T"},
+       [](TestServer& server, std::uint32_t id) { server.Close(id, 1); },
+       "dismissed timed-out",
+       13},
+      {{"-w", "T"}, [](TestServer& server, std::uint32_t id) { server.Close(id, 2); }, "dismissed user", 11},
+      {{"--wait", "T"},
+       [](TestServer& server, std::uint32_t id) { server.Close(id, 3); },
+       "dismissed hidden",
+       14},
+      {{"-w", "T"}, [](TestServer& server, std::uint32_t id) { server.Close(id, 9); }, "dismissed user", 11},
+      {{"-w", "T"}, [](TestServer& server, std::uint32_t id) { server.Activate(id); }, "activated", 10},
+      {{"-w", "--launch", "open=7", "T"},
+       [](TestServer& server, std::uint32_t id) { server.Activate(id); },
+       "activated open=7",
+       10},
+      // An action implies the wait; pressing it reports its name, or its
+      // place without one.
+      {{"-A", "yes=Yes", "-A", "No", "T"},
+       [](TestServer& server, std::uint32_t id) { server.Activate(id, "yes"); },
+       "activated yes",
+       10},
+      {{"-A", "yes=Yes", "-A", "No", "T"},
+       [](TestServer& server, std::uint32_t id) { server.Activate(id, "1"); },
+       "activated 1",
+       10},
+      // Last: the server is gone after it.
+      {{"-w", "T"},
+       [](TestServer& server, std::uint32_t /*id*/) { server.Vanish(); },
+       "failed 0x80070426 (ERROR_SERVICE_NOT_ACTIVE): no notification server answered",
+       12},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.line);
+    const std::size_t before = server_.NotifyCalls().size();
+    Tool tool(each.arguments);
+    const std::string id = IdOf(tool.Line());
+    ASSERT_FALSE(id.empty()) << tool.Stderr();
+    ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == before + 1; }));
+    each.act(server_, server_.NotifyCalls().back().id);
+    // The event's name, the id, then the rest of the line wanted.
+    const std::size_t name = std::min(each.line.find(' '), each.line.size());
+    std::string wanted = each.line.substr(0, name);
+    wanted.append(" ").append(id).append(each.line.substr(name));
+    EXPECT_EQ(tool.Line(), wanted);
+    EXPECT_EQ(tool.Finish(), each.status) << tool.Stderr();
+  }
+}
+
+TEST_F(ToolServerTest, ActionsAreTheToastsButtons) {
+  Tool tool({"-A", "yes=Yes", "-A", "No", "--action=later=Later", "T"});
+  ASSERT_FALSE(IdOf(tool.Line()).empty()) << tool.Stderr();
+  ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
+  EXPECT_EQ(server_.NotifyCalls()[0].call.actions,
+            (std::vector<std::string>{"default", "Open", "yes", "Yes", "1", "No", "later", "Later"}));
+  server_.Close(server_.LastId(), 2);
+  EXPECT_EQ(tool.Finish(), 11);
+}
+
+TEST_F(ToolServerTest, AWaitThatEndsTakesTheToastDown) {
+  Tool tool({"--wait", "0.3", "T"});
+  const std::string id = IdOf(tool.Line());
+  EXPECT_EQ(tool.Finish(), 0) << tool.Stderr();
+  EXPECT_EQ(tool.Rest(), "") << "the dismissal it caused is no news";
+  EXPECT_EQ(server_.CloseCalls().size(), 1u);
+  EXPECT_EQ(server_.Showing(), 0u);
+}
+
+TEST_F(ToolServerTest, ARefusalAndTheSettingAreTheServers) {
+  Tool setting({"--setting"});
+  EXPECT_EQ(setting.Line(), "enabled");
+  EXPECT_EQ(setting.Finish(), 0) << setting.Stderr();
+  server_.RefuseWith("org.freedesktop.DBus.Error.Failed");
+  Tool refused({"T"});
+  EXPECT_EQ(refused.Line(), "");
+  EXPECT_EQ(refused.Finish(), 5);
+  EXPECT_NE(
+      refused.Stderr().find("ShowToastWithContent failed with 0x800710E0 (ERROR_OPERATION_REFUSED) while "
+                            "showing the toast: the notification server refused the toast"),
+      std::string::npos)
+      << refused.Stderr();
+}
+
+TEST_F(ToolServerTest, TerminalGoesAroundTheServer) {
+  ::setenv("BREVANOTE_STANDIN_DISPLAY_MS", "60000", 1);
+  Tool tool({"--terminal", "T"});
+  EXPECT_FALSE(IdOf(tool.Line()).empty());
+  EXPECT_EQ(tool.Finish(), 0);
+  ::unsetenv("BREVANOTE_STANDIN_DISPLAY_MS");
+  EXPECT_NE(tool.Stderr().find("| T"), std::string::npos) << tool.Stderr();
+  EXPECT_TRUE(server_.NotifyCalls().empty());
+}
+
+// dunst: what a person sees.
+class ToolDunstTest : public ToolTest {
+protected:
+  const char* Rig() const override { return "dunst"; }
+  void SetUp() override {
+    ToolTest::SetUp();
+    if (!IsSkipped()) {
+      ASSERT_EQ(std::system("dunstctl close-all"), 0);
+    }
+  }
+  static int Displayed() { return desktop_test::DunstDisplayed(); }
+};
+
+TEST_F(ToolDunstTest, StaysAfterTheToolIsGoneAndActionsAnswerAWaitingOne) {
+  Tool left({"-u", "critical", "Stays", "after the tool"});
+  EXPECT_FALSE(IdOf(left.Line()).empty());
+  EXPECT_EQ(left.Finish(), 0) << left.Stderr();
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Displayed(), 1) << "the tool's exit takes nothing down";
+  ASSERT_EQ(std::system("dunstctl close-all"), 0);
+
+  Tool asking({"-A", "yes=Yes", "--launch", "open", "Proceed?"});
+  const std::string id = IdOf(asking.Line());
+  ASSERT_FALSE(id.empty()) << asking.Stderr();
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  // dunst's action on a toast with a default action invokes that one.
+  ASSERT_EQ(std::system("dunstctl action 0"), 0);
+  EXPECT_EQ(asking.Line(), "activated " + id + " open");
+  EXPECT_EQ(asking.Finish(), 10);
+
+  Tool closed({"-w", "Close me"});
+  ASSERT_FALSE(IdOf(closed.Line()).empty());
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  ASSERT_EQ(std::system("dunstctl close"), 0);
+  EXPECT_EQ(closed.Finish(), 11);
+
+  Tool expiring({"-w", "-t", "300", "Gone soon"});
+  const std::string gone = IdOf(expiring.Line());
+  EXPECT_EQ(expiring.Line(), "dismissed " + gone + " timed-out");
+  EXPECT_EQ(expiring.Finish(), 13);
+}
+
+} // namespace

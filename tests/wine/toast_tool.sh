@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# brevanote-toast.exe under Wine, beside the real Brevanote.dll, in the
+# suite's prefix with the stand-in service registered: what it imports, the
+# command line through MinGW's getopt_long, the settings root key that it
+# creates, a toast left up or waited for, removal, the setting, and no
+# notification service. Sourced by run.sh after prefix.sh, which set
+# WINEPREFIX and the service's registration.
+#   wine_toast_tool ARCH WINE VIEW
+wine_toast_tool() {
+  local arch="$1" wine="$2" view="$3"
+  local folder="$WINEPREFIX/drive_c/tests/$arch/tool"
+  local exe="C:\\tests\\$arch\\tool\\brevanote-toast.exe"
+  local failed=0
+  rm -rf "$folder" && mkdir -p "$folder" &&
+    cp "$ROOT/build/windows-$arch/Brevanote.dll" "$ROOT/build/windows-$arch/brevanote-toast.exe" "$folder/" ||
+    return 1
+
+  local objdump=x86_64-w64-mingw32-objdump
+  [ "$arch" = x86 ] && objdump=i686-w64-mingw32-objdump
+  local imports
+  imports="$("$objdump" -p "$folder/brevanote-toast.exe" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')"
+  if [ "$imports" != "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ]; then
+    echo "FAIL $arch tool imports: $imports"
+    failed=1
+  fi
+
+  # label, wanted status, pattern the output must hold, arguments...
+  tool_expect() {
+    local label="$1" wanted="$2" pattern="$3"
+    shift 3
+    local out status
+    out="$(cd "$folder" && timeout 60 "$wine" "$exe" "$@" 2>&1)"
+    status=$?
+    out="$(tr -d '\r' <<<"$out")"
+    if [ "$status" != "$wanted" ] || ! grep -qE -- "$pattern" <<<"$out"; then
+      echo "FAIL $arch tool $label: status $status, wanted $wanted and /$pattern/"
+      sed 's/^/    /' <<<"$out"
+      failed=1
+    else
+      echo "ok   $arch tool $label"
+    fi
+  }
+  local root='HKCU\Software\ZalvorinkLab\protected\TXD13'
+  "$wine" reg delete "$root" /f >/dev/null 2>&1
+
+  tool_expect "version" 0 "^brevanote-toast [0-9.]+$" --version
+  tool_expect "unknown option" 2 "unknown argument '--frobnicate'" --frobnicate
+  tool_expect "missing value" 2 "-t needs a value" T -t
+  tool_expect "value after =" 2 "--urgency is low, normal or critical, not 'high'" --urgency=high T
+  tool_expect "options after SUMMARY" 2 "at most 5 actions" T -A a -A b -A c -A d -A e -Af
+  tool_expect "left up, an id printed" 0 "^shown [0-9]+$" "Grüße" "東京"
+  if "$wine" reg query "$root\\Brevanote" /v LnkName 2>/dev/null | tr -d '\r' | grep -q 'Brevanote Toast.lnk'; then
+    echo "ok   $arch tool creates the settings root key, and the module remembers its shortcut"
+  else
+    echo "FAIL $arch tool: no LnkName under $root\\Brevanote"
+    failed=1
+  fi
+  tool_expect "the id alone, with its tag" 0 "^backup$" -p --tag backup --group nightly -u critical --silent \
+    --attribution "via cron" -A "retry=Retry" --launch open --scenario reminder -t 5000 --duration long \
+    --wait=0 "Backup" "failed"
+  tool_expect "hidden when the wait ends" 0 "^shown 42$" -r 42 --wait 0.2 T
+  tool_expect "removal by id" 0 "" --remove 42
+  tool_expect "removal of a group" 0 "" --remove-group nightly
+  tool_expect "removal of all" 0 "" --remove-all
+  tool_expect "the setting" 0 "^enabled$" --setting
+  tool_expect "a failure with the system's text" 4 \
+    "InitializeToastsWithOptions failed with 0x80070057 \(E_INVALIDARG\) while composing .*'\.\.' segment \(system: .+\)$" \
+    -a "../Elsewhere" T
+
+  # Without the notification platform: status 6, and the platform's text.
+  local class='HKLM\Software\Microsoft\WindowsRuntime\ActivatableClassId\Windows.UI.Notifications.ToastNotificationManager'
+  "$wine" reg delete "$class" /f "$view" >/dev/null 2>&1
+  tool_expect "no notification platform" 6 \
+    "ShowToastWithContent failed with 0x80040154 \(REGDB_E_CLASSNOTREG\) .*not available on this system" T
+  wine_register_service "C:\\tests\\$arch\\BrevanoteStandin.dll" "$wine" "$view" || failed=1
+  return "$failed"
+}

@@ -1,0 +1,89 @@
+#include "toast_options.h"
+
+const char kHelp[] = R"(Usage: brevanote-toast [OPTION...] [SUMMARY [BODY]]
+
+Shows one toast through the Brevanote module next to this program, prints
+its id ("shown ID") and leaves it on screen. A later call names it by that
+id: --replace-id ID puts a new toast in its place, --remove ID takes it off
+the screen and out of the notification history. With --wait the program
+stays for the toast's fate and prints it:
+  activated ID [ARGUMENTS]   a click (ARGUMENTS of --launch) or an action's NAME
+  dismissed ID REASON        REASON: user, timed-out, hidden or unknown
+  failed ID CODE             with what the code means
+
+The toast:
+  SUMMARY, --title TEXT      the first line (default "Brevanote")
+  BODY, --body TEXT          the second line (default empty)
+  -i, --icon, --image PATH   an image file shown with the toast (an icon
+                             theme's names are not looked up)
+  -A, --action [NAME=]LABEL  a button; pressing it prints NAME (without one,
+                             the button's place from 0). Up to 5; implies --wait
+  --launch ARGUMENTS         what a click on the toast itself reports
+  --attribution TEXT         a line naming where the toast comes from
+  -u, --urgency LEVEL        low, normal or critical (as --scenario urgent);
+                             low is shown as normal
+  --scenario NAME            default, reminder (stays until the user acts),
+                             alarm or urgent
+  -t, --expire-time MS       gone this many milliseconds after it is shown;
+                             0 or -1: the platform's own time
+  --duration default|long    how long it stays up before going to the history
+  --silent                   no sound
+  -r, --replace-id ID        in place of the toast that an earlier call showed
+  --tag TAG, --group GROUP   the toast's own tag and group (1 to 64
+                             characters); the id printed is its tag
+  -a, --app-name, --shortcut NAME
+                             the Start-menu shortcut that declares the toasts'
+                             identity, the program's name on the toast
+                             (default "Brevanote Toast")
+  -c, --category TYPE        accepted as notify-send takes it; not passed on
+  -e, --transient            accepted as notify-send takes it; not passed on
+
+What the program does:
+  -w, --wait[=SECONDS]       wait for the toast's fate; after SECONDS (a
+                             number right after --wait also counts, 0 is at
+                             once) the toast is taken down instead
+  -p, --print-id             print the id alone, without "shown"
+  --remove ID, --remove-tag TAG
+                             take the toasts with that tag (in --group, else
+                             the module's group) off the screen and out of
+                             the history, and show nothing
+  --remove-group GROUP       the same for a whole group
+  --remove-all               the same for every toast of the identity
+  --setting                  print whether notifications are enabled:
+                             enabled, disabled-for-application,
+                             disabled-for-user, disabled-by-group-policy or
+                             disabled-by-manifest
+  --terminal                 show the toast on this terminal (stderr) rather
+                             than on the desktop (Linux; no effect on Windows)
+  -h, --help                 this text
+  -v, --version              the version
+
+Exit status:
+  0   shown and left on screen; removed; notifications enabled; or, with
+      --wait SECONDS, still up when the wait ended and taken down
+  2   bad arguments
+  3   the module could not be loaded
+  4   initialization failed
+  5   the toast could not be shown
+  6   no notification service: no server on the session bus, or no
+      notification platform on this system
+  7   notifications are disabled (--setting)
+  8   the removal failed
+  10  the toast was activated
+  11  the user dismissed it (or the platform gave no reason)
+  12  the toast failed (its server went away, for one)
+  13  it timed out
+  14  a program took it down (a --remove or --replace-id of another call)
+
+On Linux the module runs on its stand-in platform and the toast goes to
+the notification server of the session bus: a click activates it, closing
+it dismisses it. With --terminal the toast is printed on stderr and times
+out after about 7 seconds (BREVANOTE_STANDIN_DISPLAY_MS changes that). The
+module keeps the tags of the toasts that one process showed, so on Linux
+--replace-id and --remove reach only what the same call showed.
+
+On Windows the program is the installer of its own toasts: it creates the
+settings key HKEY_CURRENT_USER\Software\ZalvorinkLab\protected\TXD13 when
+it is absent, so that the module remembers its Start-menu shortcut, and
+the platform keeps the tags, so a later call replaces or removes a toast.
+)";

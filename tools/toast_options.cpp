@@ -1,0 +1,351 @@
+#include "toast_options.h"
+
+#include "failure_message.h"
+#include "text/utf.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The longest tag or group the module takes.
+constexpr std::size_t kLongestLabel = 64;
+constexpr double kLongestWaitSeconds = 1e7;
+
+// Options without a short form, numbered past every character.
+enum LongOnly : int {
+  kTitle = 256,
+  kBody,
+  kShortcut,
+  kTag,
+  kGroup,
+  kSilent,
+  kScenario,
+  kDuration,
+  kAttribution,
+  kLaunch,
+  kRemove,
+  kRemoveTag,
+  kRemoveGroup,
+  kRemoveAll,
+  kSetting,
+  kTerminal,
+  kHint,
+};
+
+const option kLongOptions[] = {
+    {"title", required_argument, nullptr, kTitle},
+    {"body", required_argument, nullptr, kBody},
+    {"image", required_argument, nullptr, 'i'},
+    {"icon", required_argument, nullptr, 'i'},
+    {"shortcut", required_argument, nullptr, kShortcut},
+    {"app-name", required_argument, nullptr, 'a'},
+    {"urgency", required_argument, nullptr, 'u'},
+    {"expire-time", required_argument, nullptr, 't'},
+    {"action", required_argument, nullptr, 'A'},
+    {"wait", optional_argument, nullptr, 'w'},
+    {"print-id", no_argument, nullptr, 'p'},
+    {"replace-id", required_argument, nullptr, 'r'},
+    {"category", required_argument, nullptr, 'c'},
+    {"transient", no_argument, nullptr, 'e'},
+    {"tag", required_argument, nullptr, kTag},
+    {"group", required_argument, nullptr, kGroup},
+    {"silent", no_argument, nullptr, kSilent},
+    {"scenario", required_argument, nullptr, kScenario},
+    {"duration", required_argument, nullptr, kDuration},
+    {"attribution", required_argument, nullptr, kAttribution},
+    {"launch", required_argument, nullptr, kLaunch},
+    {"remove", required_argument, nullptr, kRemove},
+    {"remove-tag", required_argument, nullptr, kRemoveTag},
+    {"remove-group", required_argument, nullptr, kRemoveGroup},
+    {"remove-all", no_argument, nullptr, kRemoveAll},
+    {"setting", no_argument, nullptr, kSetting},
+    {"terminal", no_argument, nullptr, kTerminal},
+    {"hint", required_argument, nullptr, kHint},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'v'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading ':' makes a missing value ':' rather than '?'.
+constexpr char kShortOptions[] = ":a:i:u:t:A:w::pr:c:ehv";
+
+// The arguments are well-formed UTF-8 by now (main checked or made them).
+Text FromUtf8(const char* utf8) {
+  Text text;
+  static_cast<void>(utf::FromUtf8(utf8, text, utf::Invalid::Replace));
+  return text;
+}
+
+bool ParseWholeNumber(const char* text, long long lowest, long long highest, long long& value) {
+  if (*text == 0) {
+    return false;
+  }
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text, &end, 10);
+  return errno == 0 && *end == 0 && value >= lowest && value <= highest;
+}
+
+bool IsNumber(const char* text) {
+  return *text != 0 && std::strspn(text, "0123456789.") == std::strlen(text);
+}
+
+bool ParseSeconds(const char* text, double& seconds) {
+  if (!IsNumber(text)) {
+    return false;
+  }
+  char* end = nullptr;
+  seconds = std::strtod(text, &end);
+  return *end == 0 && std::isfinite(seconds) && seconds <= kLongestWaitSeconds;
+}
+
+bool Named(const char* value, const char* const names[], std::size_t count, std::int32_t& index) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::strcmp(value, names[i]) == 0) {
+      index = static_cast<std::int32_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Label(const char* option, const char* value, Text& label) {
+  label = FromUtf8(value);
+  if (label.empty() || label.size() > kLongestLabel) {
+    PrintFailure(std::string(option) + " needs 1 to 64 characters, not '" + value + "'");
+    return false;
+  }
+  return true;
+}
+
+// Sets a text once: the title and body may come as options or as
+// SUMMARY and BODY, but not both.
+bool Once(const char* what, bool& given, Text& target, const char* value) {
+  if (given) {
+    PrintFailure(std::string(what) + " is given twice");
+    return false;
+  }
+  given = true;
+  target = FromUtf8(value);
+  return true;
+}
+
+bool SetTask(Options& options, Task task, const char* option) {
+  if (options.task != Task::Show && options.task != task) {
+    PrintFailure(std::string(option) + " goes with no other removal or --setting");
+    return false;
+  }
+  options.task = task;
+  return true;
+}
+
+// "[NAME=]LABEL"; without a name, the button's place from 0, as notify-send.
+Button ButtonOf(const char* value, std::size_t index) {
+  const char* equals = std::strchr(value, '=');
+  if (equals == nullptr) {
+    return {FromUtf8(value), FromUtf8(std::to_string(index).c_str())};
+  }
+  return {FromUtf8(equals + 1), FromUtf8(std::string(value, equals).c_str())};
+}
+
+struct Given {
+  bool title = false;
+  bool body = false;
+  bool tag = false;
+};
+
+// One option; false after a message.
+bool Apply(int option, const char* value, Options& options, Given& given) {
+  static const char* const kUrgencies[] = {"low", "normal", "critical"};
+  static const char* const kScenarios[] = {"default", "reminder", "alarm", "urgent"};
+  static const char* const kDurations[] = {"default", "long"};
+  std::int32_t index = 0;
+  long long number = 0;
+  switch (option) {
+  case kTitle:
+    return Once("the title", given.title, options.title, value);
+  case kBody:
+    return Once("the body", given.body, options.body, value);
+  case 'i':
+    options.image = FromUtf8(value);
+    return true;
+  case 'a':
+  case kShortcut:
+    options.shortcut = FromUtf8(value);
+    return true;
+  case 'u':
+    if (!Named(value, kUrgencies, 3, index)) {
+      PrintFailure(std::string("--urgency is low, normal or critical, not '") + value + "'");
+      return false;
+    }
+    options.scenario = index == 2 ? BrevanoteScenarioUrgent : BrevanoteScenarioDefault;
+    return true;
+  case 't':
+    if (!ParseWholeNumber(value, -1, 0x7FFFFFFF, number)) {
+      PrintFailure(std::string("--expire-time needs milliseconds from -1 to 2147483647, not '") + value +
+                   "'");
+      return false;
+    }
+    options.expiryMs = number > 0 ? static_cast<std::uint32_t>(number) : 0;
+    return true;
+  case 'A':
+    if (options.buttons.size() == BREVANOTE_MAX_BUTTONS) {
+      PrintFailure("a toast has at most 5 actions");
+      return false;
+    }
+    options.buttons.push_back(ButtonOf(value, options.buttons.size()));
+    options.wait = true; // a pressed button is worth hearing, as with notify-send
+    return true;
+  case 'w':
+    options.wait = true;
+    return true;
+  case 'p':
+    options.printIdOnly = true;
+    return true;
+  case 'r':
+  case kTag: {
+    Text tag;
+    if (!Label(option == 'r' ? "--replace-id" : "--tag", value, tag)) {
+      return false;
+    }
+    if (given.tag && tag != options.tag) {
+      PrintFailure("--tag and --replace-id name two toasts");
+      return false;
+    }
+    given.tag = true;
+    options.tag = tag;
+    return true;
+  }
+  case 'c':
+  case 'e':
+    return true; // accepted for notify-send's sake; see the help
+  case kGroup:
+    return Label("--group", value, options.group);
+  case kSilent:
+    options.silent = true;
+    return true;
+  case kScenario:
+    if (!Named(value, kScenarios, 4, options.scenario)) {
+      PrintFailure(std::string("--scenario is default, reminder, alarm or urgent, not '") + value + "'");
+      return false;
+    }
+    return true;
+  case kDuration:
+    if (!Named(value, kDurations, 2, options.duration)) {
+      PrintFailure(std::string("--duration is default or long, not '") + value + "'");
+      return false;
+    }
+    return true;
+  case kAttribution:
+    options.attribution = FromUtf8(value);
+    return true;
+  case kLaunch:
+    options.launch = FromUtf8(value);
+    options.launchGiven = true;
+    return true;
+  case kRemove:
+  case kRemoveTag:
+    return SetTask(options, Task::Remove, option == kRemove ? "--remove" : "--remove-tag") &&
+           Label(option == kRemove ? "--remove" : "--remove-tag", value, options.tag);
+  case kRemoveGroup:
+    return SetTask(options, Task::RemoveGroup, "--remove-group") &&
+           Label("--remove-group", value, options.group);
+  case kRemoveAll:
+    return SetTask(options, Task::RemoveAll, "--remove-all");
+  case kSetting:
+    return SetTask(options, Task::Setting, "--setting");
+  case kTerminal:
+    options.terminal = true;
+    return true;
+  case kHint:
+    PrintFailure("--hint is not supported: a toast's content has no free-form hints (try --help)");
+    return false;
+  default:
+    return false;
+  }
+}
+
+// --wait SECONDS as well as notify-send's bare --wait: "--wait=S", "-wS",
+// or a number right after it is its time (a SUMMARY that is a number goes
+// after "--"). A value that merely looks like a time is a mistake.
+bool WaitTime(int argc, char** argv, Options& options) {
+  const char* value = optarg;
+  if (value == nullptr && optind < argc) {
+    const char* next = argv[optind];
+    const bool negative = next[0] == '-' && IsNumber(next + 1);
+    if (IsNumber(next) || negative) {
+      value = next;
+      ++optind;
+    }
+  }
+  if (value != nullptr && !ParseSeconds(value, options.waitSeconds)) {
+    PrintFailure(std::string("--wait needs a number of seconds from 0 to 10000000, not '") + value + "'");
+    return false;
+  }
+  return true;
+}
+
+// What getopt_long could not take, named as the user wrote it.
+std::string Offending(char** argv) {
+  if (optopt > 0 && optopt < 256) {
+    return std::string("-") + static_cast<char>(optopt);
+  }
+  return argv[optind - 1];
+}
+
+} // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  Given given;
+  opterr = 0; // our own messages
+  optind = 1;
+  int option = 0;
+  while ((option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1) {
+    if (option == '?') {
+      PrintFailure("unknown argument '" + Offending(argv) + "' (try --help)");
+      return false;
+    }
+    if (option == ':') {
+      PrintFailure(Offending(argv) + " needs a value (try --help)");
+      return false;
+    }
+    if (option == 'h' || option == 'v') {
+      options.task = option == 'h' ? Task::Help : Task::Version;
+      return true;
+    }
+    if (!Apply(option, optarg, options, given)) {
+      return false;
+    }
+    if (option == 'w' && !WaitTime(argc, argv, options)) {
+      return false;
+    }
+  }
+  // SUMMARY and BODY, as notify-send takes them.
+  const char* positional[] = {"the title", "the body"};
+  bool* givenText[] = {&given.title, &given.body};
+  Text* texts[] = {&options.title, &options.body};
+  for (int slot = 0; optind < argc; ++optind, ++slot) {
+    if (slot == 2) {
+      PrintFailure(std::string("unexpected argument '") + argv[optind] +
+                   "': only SUMMARY and BODY (try --help)");
+      return false;
+    }
+    if (!Once(positional[slot], *givenText[slot], *texts[slot], argv[optind])) {
+      return false;
+    }
+  }
+  if (!given.title) {
+    options.title = FromUtf8("Brevanote");
+  }
+  if (options.shortcut.empty()) {
+    options.shortcut = FromUtf8("Brevanote Toast");
+  }
+  return true;
+}

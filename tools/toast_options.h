@@ -1,0 +1,48 @@
+// brevanote-toast's command line: what it asks for, parsed with
+// getopt_long so that short, long and "--name=value" forms behave as
+// people expect from notify-send and other tools.
+#pragma once
+
+#include "brevanote.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Text = std::basic_string<BrevanoteChar>;
+
+// What the run does.
+enum class Task { Show, Remove, RemoveGroup, RemoveAll, Setting, Help, Version };
+
+struct Button {
+  Text label;
+  Text arguments;
+};
+
+struct Options {
+  Task task = Task::Show;
+  Text title;
+  Text body;
+  Text image;
+  Text shortcut;
+  Text attribution;
+  Text launch;
+  bool launchGiven = false;
+  Text tag; // also what --remove names
+  Text group;
+  std::vector<Button> buttons;
+  std::uint32_t expiryMs = 0;
+  std::int32_t duration = BrevanoteDurationDefault;
+  std::int32_t scenario = BrevanoteScenarioDefault;
+  bool silent = false;
+  bool wait = false;
+  double waitSeconds = -1; // negative: until the toast's fate
+  bool printIdOnly = false;
+  bool terminal = false;
+};
+
+// Parses argv (UTF-8, argv[0] the program); false, after a message on
+// stderr, for arguments that make no sense.
+bool ParseOptions(int argc, char** argv, Options& options);
+
+extern const char kHelp[];
