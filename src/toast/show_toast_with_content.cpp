@@ -98,8 +98,7 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
     RaiseIfFailed(factory->CreateToastNotification(document.Get(), toast.Put()));
 
     // Its construction takes the next id, which the module's tag names.
-    auto handler =
-        InterfaceRef<ToastEventHandler>::TakeOver(new ToastEventHandler(ToastEventHandler::Detail::Full));
+    auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
     const ToastId id = handler->GetId();
     const ToastLabel label = LabelOf(*content, id);
     SetLabel(toast.Get(), label);

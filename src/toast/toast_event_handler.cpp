@@ -10,10 +10,12 @@ using winrt_toast::IToastActivatedHandler;
 using winrt_toast::IToastDismissedHandler;
 using winrt_toast::IToastFailedHandler;
 
-ToastEventHandler::ToastEventHandler(Detail detail) noexcept
-    : id_(toast_id_counter::Next()), detail_(detail) {}
+template <ToastEventDetail kDetail>
+BasicToastEventHandler<kDetail>::BasicToastEventHandler() noexcept : id_(toast_id_counter::Next()) {}
 
-HRESULT STDMETHODCALLTYPE ToastEventHandler::QueryInterface(REFIID riid, void** object) noexcept {
+template <ToastEventDetail kDetail>
+HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::QueryInterface(REFIID riid,
+                                                                          void** object) noexcept {
   if (object == nullptr) {
     return E_POINTER;
   }
@@ -33,11 +35,13 @@ HRESULT STDMETHODCALLTYPE ToastEventHandler::QueryInterface(REFIID riid, void** 
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE ToastEventHandler::AddRef() noexcept {
+template <ToastEventDetail kDetail>
+ULONG STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::AddRef() noexcept {
   return static_cast<ULONG>(references_.fetch_add(1, std::memory_order_relaxed) + 1);
 }
 
-ULONG STDMETHODCALLTYPE ToastEventHandler::Release() noexcept {
+template <ToastEventDetail kDetail>
+ULONG STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Release() noexcept {
   const LONG remaining = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (remaining == 0) {
     delete this;
@@ -45,9 +49,10 @@ ULONG STDMETHODCALLTYPE ToastEventHandler::Release() noexcept {
   return static_cast<ULONG>(remaining);
 }
 
-HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
-                                                    IInspectable* args) noexcept {
-  if (detail_ == Detail::KindOnly) {
+template <ToastEventDetail kDetail>
+HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(winrt_toast::IToastNotification* /*sender*/,
+                                                                  IInspectable* args) noexcept {
+  if constexpr (kDetail == ToastEventDetail::KindOnly) {
     TheToastManager().DispatchToastEvent(id_, ToastEventActivated);
     return S_OK;
   }
@@ -70,9 +75,10 @@ HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotificat
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
-                                                    winrt_toast::IToastDismissedEventArgs* args) noexcept {
-  if (detail_ == Detail::KindOnly) {
+template <ToastEventDetail kDetail>
+HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(
+    winrt_toast::IToastNotification* /*sender*/, winrt_toast::IToastDismissedEventArgs* args) noexcept {
+  if constexpr (kDetail == ToastEventDetail::KindOnly) {
     // Every dismissal reason reaches the host as the one kind.
     TheToastManager().DispatchToastEvent(id_, ToastEventDismissed);
     return S_OK;
@@ -86,9 +92,10 @@ HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotificat
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotification* /*sender*/,
-                                                    winrt_toast::IToastFailedEventArgs* args) noexcept {
-  if (detail_ == Detail::KindOnly) {
+template <ToastEventDetail kDetail>
+HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(
+    winrt_toast::IToastNotification* /*sender*/, winrt_toast::IToastFailedEventArgs* args) noexcept {
+  if constexpr (kDetail == ToastEventDetail::KindOnly) {
     TheToastManager().DispatchToastEvent(id_, ToastEventFailed);
     return S_OK;
   }
@@ -102,3 +109,10 @@ HRESULT STDMETHODCALLTYPE ToastEventHandler::Invoke(winrt_toast::IToastNotificat
   TheToastManager().DispatchToastEvent(id_, ToastEventFailed, details);
   return S_OK;
 }
+
+template class BasicToastEventHandler<ToastEventDetail::KindOnly>;
+template class BasicToastEventHandler<ToastEventDetail::Full>;
+
+// Three entries, the count and the id: nothing more is allocated per toast.
+static_assert(sizeof(ToastEventHandler) == 3 * sizeof(void*) + 8);
+static_assert(sizeof(DetailedToastEventHandler) == 3 * sizeof(void*) + 8);

@@ -1,6 +1,8 @@
 // ToastEventHandler: one per shown toast. It gives the toast its id and
 // turns the platform's Activated, Dismissed and Failed events into
-// DispatchToastEvent calls.
+// DispatchToastEvent calls. What it passes on is fixed by its type, not
+// by a field, so that a handler stays at 32 bytes: one is allocated for
+// every recorded toast.
 #pragma once
 
 #include "brevanote.h"
@@ -8,21 +10,22 @@
 
 #include <atomic>
 
-class ToastEventHandler final : public winrt_toast::IToastActivatedHandler,
-                                public winrt_toast::IToastDismissedHandler,
-                                public winrt_toast::IToastFailedHandler {
+// What a handler passes on: the kind alone, or, for a toast of the second
+// interface, the reason, the error code and the arguments too.
+enum class ToastEventDetail { KindOnly, Full };
+
+template <ToastEventDetail kDetail>
+class BasicToastEventHandler final : public winrt_toast::IToastActivatedHandler,
+                                     public winrt_toast::IToastDismissedHandler,
+                                     public winrt_toast::IToastFailedHandler {
 public:
-  // What the handler passes on: the kind alone, or, for a toast of the
-  // second interface, the reason, the error code and the arguments too.
-  enum class Detail { KindOnly, Full };
-
   // Count 1, owned by the creator; takes the next ToastId.
-  explicit ToastEventHandler(Detail detail = Detail::KindOnly) noexcept;
+  BasicToastEventHandler() noexcept;
 
-  ToastEventHandler(const ToastEventHandler&) = delete;
-  ToastEventHandler& operator=(const ToastEventHandler&) = delete;
-  ToastEventHandler(ToastEventHandler&&) = delete;
-  ToastEventHandler& operator=(ToastEventHandler&&) = delete;
+  BasicToastEventHandler(const BasicToastEventHandler&) = delete;
+  BasicToastEventHandler& operator=(const BasicToastEventHandler&) = delete;
+  BasicToastEventHandler(BasicToastEventHandler&&) = delete;
+  BasicToastEventHandler& operator=(BasicToastEventHandler&&) = delete;
 
   ToastId GetId() const noexcept { return id_; }
 
@@ -42,9 +45,13 @@ public:
                                    winrt_toast::IToastFailedEventArgs* args) noexcept override;
 
 private:
-  ~ToastEventHandler() = default;
+  ~BasicToastEventHandler() = default;
 
   std::atomic<LONG> references_{1};
   const ToastId id_;
-  const Detail detail_;
 };
+
+using ToastEventHandler = BasicToastEventHandler<ToastEventDetail::KindOnly>;
+using DetailedToastEventHandler = BasicToastEventHandler<ToastEventDetail::Full>;
+extern template class BasicToastEventHandler<ToastEventDetail::KindOnly>;
+extern template class BasicToastEventHandler<ToastEventDetail::Full>;
