@@ -6,6 +6,7 @@
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "support/folder_sweep.h"
 #include "support/standin_control.h"
 #include "support/test_screen.h"
 
@@ -33,26 +34,6 @@ Skeleton& LastSkeleton() {
 bool IsRealDirectory(const std::filesystem::directory_entry& entry) {
   std::error_code error;
   return entry.symlink_status(error).type() == std::filesystem::file_type::directory && !error;
-}
-
-// Removes everything below `directory` but the skeleton's own folders: a
-// file, a link or an unreadable folder in a skeleton folder's place goes too.
-void KeepOnlySkeleton(const std::filesystem::path& directory, const std::set<std::string>& skeleton) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(directory, error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::filesystem::directory_entry& entry = *entries;
-    std::error_code ignored;
-    if (IsRealDirectory(entry) && skeleton.count(entry.path().string()) > 0) {
-      KeepOnlySkeleton(entry.path(), skeleton);
-    } else {
-      std::filesystem::remove_all(entry.path(), ignored);
-    }
-  }
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
 }
 
 std::set<std::string> DirectoriesBelow(const std::string& folder) {
@@ -90,7 +71,7 @@ Profile ResetToCleanProfile(const std::string& folder) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   if (again) {
-    KeepOnlySkeleton(folder, skeleton.directories);
+    SweepFolder(folder, skeleton.directories);
   } else {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
       std::filesystem::remove_all(entry.path(), ignored);
