@@ -358,6 +358,18 @@ TEST_F(ToolServerTest, ARefusalAndTheSettingAreTheServers) {
       << refused.Stderr();
 }
 
+TEST_F(ToolServerTest, ABusWithoutAServerIsNoNotificationService) {
+  server_.Vanish();
+  Tool tool({"T"});
+  EXPECT_EQ(tool.Line(), "");
+  EXPECT_EQ(tool.Finish(), 6);
+  EXPECT_NE(tool.Stderr().find("ShowToastWithContent failed with 0x80070426 (ERROR_SERVICE_NOT_ACTIVE)"),
+            std::string::npos)
+      << tool.Stderr();
+  Tool setting({"--setting"});
+  EXPECT_EQ(setting.Finish(), 6) << setting.Stderr();
+}
+
 TEST_F(ToolServerTest, TerminalGoesAroundTheServer) {
   ::setenv("BREVANOTE_STANDIN_DISPLAY_MS", "60000", 1);
   Tool tool({"--terminal", "T"});

@@ -29,7 +29,8 @@ wine_toast_tool() {
     local label="$1" wanted="$2" pattern="$3"
     shift 3
     local out status
-    out="$(cd "$folder" && timeout 60 "$wine" "$exe" "$@" 2>&1)"
+    out="$(cd "$folder" && timeout 60 env ${on_show:+BREVANOTE_STANDIN_EVENT_ON_SHOW=$on_show} \
+      "$wine" "$exe" "$@" 2>&1)"
     status=$?
     out="$(tr -d '\r' <<<"$out")"
     if [ "$status" != "$wanted" ] || ! grep -qE -- "$pattern" <<<"$out"; then
@@ -63,6 +64,13 @@ wine_toast_tool() {
   tool_expect "removal of a group" 0 "" --remove-group nightly
   tool_expect "removal of all" 0 "" --remove-all
   tool_expect "the setting" 0 "^enabled$" --setting
+  # The stand-in raises an event on every toast it shows: the fate, printed
+  # by the id, and its status.
+  local on_show
+  on_show=0 tool_expect "activated" 10 "^activated 7 open$" --tag 7 --launch open -w T
+  on_show=1 tool_expect "dismissed" 11 "^dismissed 7 (user|unknown)$" --tag 7 -w T
+  on_show=2 tool_expect "failed" 12 "^failed 7 0x" --tag 7 -w T
+  on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --tag 7 T
   tool_expect "a failure with the system's text" 4 \
     "InitializeToastsWithOptions failed with 0x80070057 \(E_INVALIDARG\) while composing .*'\.\.' segment \(system: .+\)$" \
     -a "../Elsewhere" T
