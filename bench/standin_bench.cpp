@@ -94,15 +94,18 @@ void Hide(Side side, const Shown& shown) {
 using Batches = std::array<std::vector<Shown>, 2>;
 
 // A batch for each side, shown in turns so that both meet the same heap
-// and caches; in random order, as hides and events come.
-Batches ShowBatches(std::size_t count) {
+// and caches; in random order, as hides and events come, unless `shuffled`
+// is false (a teardown walks in the order of showing).
+Batches ShowBatches(std::size_t count, bool shuffled = true) {
   Batches batches;
   for (std::size_t i = 0; i < count; ++i) {
     batches[kModule].push_back(Show(kModule, nullptr));
     batches[kBare].push_back(Show(kBare, nullptr));
   }
   for (auto& batch : batches) {
-    std::shuffle(batch.begin(), batch.end(), shuffler);
+    if (shuffled) {
+      std::shuffle(batch.begin(), batch.end(), shuffler);
+    }
   }
   return batches;
 }
@@ -183,7 +186,7 @@ void UnInitializeBenchmark(benchmark::State& state) {
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    const Batches batches = ShowBatches(n);
+    const Batches batches = ShowBatches(n, false);
     TimePair(iteration++, spent, [&](Side side) {
       if (side == kModule) {
         UnInitializeToasts();
