@@ -349,6 +349,9 @@ TEST_F(ShortcutTest, ANameThatClimbsOutOfTheProgramsFolderIsRefusedBeforeAnythin
   const WideString stale = Programs() + u"Old.lnk";
   Remember(stale);
   Place(stale);
+  // What the climbing names reach: a host that requires its own shortcut
+  // must not be satisfied by this one.
+  Place(Programs() + u"..\\Escaped.lnk");
   // A last ".." counts as well: in the built path it would read "...lnk".
   for (const WideString name :
        {u"..\\Escaped", u"Sub\\..\\..\\Escaped", u"../Escaped", u"..", u"Sub\\..", u"Sub/.."}) {
@@ -356,9 +359,15 @@ TEST_F(ShortcutTest, ANameThatClimbsOutOfTheProgramsFolderIsRefusedBeforeAnythin
     ForgetCalls();
     EXPECT_EQ(InitializeToasts(&host_, name.c_str()), E_INVALIDARG);
     EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{});
+    UnInitializeToasts();
+    const BrevanoteOptions required{sizeof(BrevanoteOptions), name.c_str(), BrevanoteShortcutRequireExisting,
+                                    nullptr, nullptr};
+    ForgetCalls();
+    EXPECT_EQ(InitializeToastsWithOptions(&required), E_INVALIDARG);
+    EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{});
+    UnInitializeToasts();
     EXPECT_TRUE(Exists(stale));
     EXPECT_EQ(Remembered(), stale);
-    UnInitializeToasts();
   }
   // Dots that are no ".." segment are an ordinary name.
   EXPECT_EQ(InitializeToasts(&host_, u"a..b"), S_OK);

@@ -10,7 +10,8 @@
 void EnsureShortcut(PCWSTR shortcutName);
 
 // Raises HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) unless a shortcut named
-// `shortcutName` lies in the Programs folder; writes nothing.
+// `shortcutName` lies in the Programs folder, E_INVALIDARG for a name with
+// a ".." segment; writes nothing.
 void RequireShortcut(PCWSTR shortcutName);
 
 // "APPDATA" followed by "\Microsoft\Windows\Start Menu\Programs\"; raises
