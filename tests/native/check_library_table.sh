@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dynamic table of the built libBrevanote.so, as a host's loader sees
 # it: exactly the exports of both interfaces defined, the SONAME libBrevanote.so.MAJOR,
-# and no library needed beyond the C and C++ runtimes and the session bus.
+# no library needed beyond the C and C++ runtimes and the session bus, and
+# none of the tests' access to the stand-in among its symbols.
 # Arguments: build folders (default build/native and build/release-native).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -25,6 +26,15 @@ for build in "${builds[@]}"; do
   exports="$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ' | sed 's/ $//')"
   if [ "$exports" != "$expected_exports" ]; then
     echo "$name in $build exports: '$exports', expected '$expected_exports'"
+    status=1
+  fi
+  # Nothing of the tests' access to the stand-in (the scenes' setters, the
+  # registry's test access, installing an observer or a presenter): the
+  # product never calls it, and the link leaves it out.
+  leftovers="$(nm -C "$library" | grep -E ' standin::(Set[A-Z]|Install|Reset|Clear|(Create|Delete|Write|Read)Registry|RegistryKeyExists)' || true)"
+  if [ -n "$leftovers" ]; then
+    echo "$name in $build holds the tests' access to the stand-in:"
+    sed 's/^/    /' <<<"$leftovers"
     status=1
   fi
   dynamic="$(readelf -d "$library")"
