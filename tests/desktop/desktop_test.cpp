@@ -8,6 +8,7 @@
 #include "desktop/polling.h"
 #include "desktop/test_server.h"
 #include "platform/standin/desktop/desktop_notifications.h"
+#include "platform/standin/desktop/session_bus.h"
 #include "support/recording_handler.h"
 #include "support/standin_fixture.h"
 
@@ -341,6 +342,21 @@ TEST_F(ServerTest, AnIdGivenAgainNamesTheNewerToast) {
   EXPECT_EQ(callback_.Events(),
             (std::vector<Event>{{first, ToastEventFailed}, {second, ToastEventDismissed}}));
   EXPECT_EQ(server_.CloseCalls(), (std::vector<std::uint32_t>{1}));
+}
+
+// What was asked of the server just before the connection ends still goes
+// out, as a program's last hides do when it exits.
+TEST_F(ServerTest, CallsPostedJustBeforeTheBusEndsStillGoOut) {
+  std::vector<std::uint32_t> asked;
+  for (std::uint32_t id = 1; id <= 20; ++id) {
+    std::string why;
+    auto bus = standin::SessionBus::Open(why);
+    ASSERT_NE(bus, nullptr) << why;
+    bus->CloseNotification(id);
+    asked.push_back(id);
+  }
+  EXPECT_TRUE(Eventually([&] { return server_.CloseCalls().size() == asked.size(); }, 2s));
+  EXPECT_EQ(server_.CloseCalls(), asked);
 }
 
 // Signals whose arguments are not the protocol's: each is ignored and

@@ -139,11 +139,10 @@ struct SessionBus::Loop {
   void Run() noexcept {
     for (;;) {
       std::deque<std::function<void()>> batch;
+      bool last = false;
       {
         const std::lock_guard<std::mutex> hold(mutex);
-        if (ended) {
-          break;
-        }
+        last = ended;
         batch.swap(work);
         const Clock::time_point now = Clock::now();
         while (!timed.empty() && timed.begin()->first <= now) {
@@ -158,6 +157,12 @@ struct SessionBus::Loop {
           // A failed call is answered through its own callback; nothing
           // else may end the loop.
         }
+      }
+      if (last) {
+        // What was posted before the end still goes out (a program's last
+        // hides at exit); the answers are no longer waited for.
+        Flush();
+        break;
       }
       int timeout = -1;
       pollfd fds[2] = {{wake, POLLIN, 0}, {-1, 0, 0}};
@@ -180,6 +185,16 @@ struct SessionBus::Loop {
         std::uint64_t count = 0;
         static_cast<void>(::read(wake, &count, sizeof(count)));
       }
+    }
+  }
+
+  // Writes what the connection still holds, without waiting for answers.
+  void Flush() noexcept {
+    try {
+      while (connection->processPendingRequest()) {
+      }
+    } catch (const std::exception&) {
+      // A broken connection has nothing more to send.
     }
   }
 

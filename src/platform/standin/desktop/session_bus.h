@@ -73,8 +73,8 @@ public:
   // Connects to the session bus (DBUS_SESSION_BUS_ADDRESS, else the user's
   // bus) and starts the bus thread; null, with the reason, without a bus.
   static std::unique_ptr<SessionBus> Open(std::string& why) noexcept;
-  // Ends the bus thread and closes the connection; callbacks that were
-  // still due are dropped.
+  // Ends the bus thread and closes the connection: calls posted before
+  // still go out, callbacks that were still due are dropped.
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
