@@ -17,9 +17,12 @@ void RecursiveLock::Leave() noexcept { LeaveCriticalSection(&section_); }
 
 #else
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+namespace {
+// A few microseconds of waiting, the range of a short hold (a host callback
+// of about a microsecond behind a few other waiters); after that the
+// waiter sleeps in the kernel.
+constexpr unsigned kSpins = 200;
+} // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -30,25 +33,8 @@ void RecursiveLock::Leave() noexcept { LeaveCriticalSection(&section_); }
 #define BREVANOTE_CPU_RELAX() static_cast<void>(0)
 #endif
 
-namespace {
-// A few microseconds of waiting, the range of a short hold (a host callback
-// of about a microsecond behind a few other waiters); after that the
-// waiter sleeps in the kernel.
-constexpr unsigned kSpins = 200;
-
-void Sleep(std::atomic<std::int32_t>& word, std::int32_t expected) noexcept {
-  // Returns at once when the word no longer holds `expected`.
-  syscall(SYS_futex, reinterpret_cast<std::int32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr,
-          0);
-}
-
-void WakeOne(std::atomic<std::int32_t>& word) noexcept {
-  syscall(SYS_futex, reinterpret_cast<std::int32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
-} // namespace
-
-RecursiveLock::RecursiveLock() noexcept = default;
+RecursiveLock::RecursiveLock() noexcept { pthread_mutex_init(&mutex_, nullptr); }
+RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(&mutex_); }
 
 void RecursiveLock::Enter() noexcept {
   const pthread_t self = pthread_self();
@@ -56,25 +42,17 @@ void RecursiveLock::Enter() noexcept {
     ++depth_;
     return;
   }
-  std::int32_t seen = 0;
-  if (!state_.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
-    // Spins on a read, so that waiters do not take the holder's cache line
-    // from it, and tries again once the lock looks free.
-    bool held = false;
-    for (unsigned spin = 0; !held && spin < kSpins; ++spin) {
-      BREVANOTE_CPU_RELAX();
-      if (state_.load(std::memory_order_relaxed) == 0) {
-        seen = 0;
-        held = state_.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed);
-      }
+  bool held = pthread_mutex_trylock(&mutex_) == 0;
+  // Spins on a read, not on the mutex's own word, so that waiters do not
+  // take the holder's cache line from it; tries again once it looks free.
+  for (unsigned spin = 0; !held && spin < kSpins; ++spin) {
+    BREVANOTE_CPU_RELAX();
+    if (owner_.load(std::memory_order_relaxed) == pthread_t{}) {
+      held = pthread_mutex_trylock(&mutex_) == 0;
     }
-    // Then sleeps, marking the word so that the holder wakes a sleeper.
-    while (!held) {
-      if (state_.exchange(2, std::memory_order_acquire) == 0) {
-        break;
-      }
-      Sleep(state_, 2);
-    }
+  }
+  if (!held) {
+    pthread_mutex_lock(&mutex_);
   }
   owner_.store(self, std::memory_order_relaxed);
   depth_ = 1;
@@ -85,9 +63,7 @@ void RecursiveLock::Leave() noexcept {
     return;
   }
   owner_.store(pthread_t{}, std::memory_order_relaxed);
-  if (state_.exchange(0, std::memory_order_release) == 2) {
-    WakeOne(state_);
-  }
+  pthread_mutex_unlock(&mutex_);
 }
 
 #endif

@@ -2,17 +2,15 @@
 // module holds it for short stretches (a table lookup, a host callback that
 // usually returns at once), so a waiter that sleeps at once pays a kernel
 // round trip for a lock that would have been free in a moment.
-// On Windows a critical section with a spin count; elsewhere one atomic
-// word that sleeps on a futex, with the owner and depth kept beside it
-// (acquire on taking, release on letting go, so that ThreadSanitizer sees
-// the order of every hold).
+// On Windows a critical section with a spin count; elsewhere a plain pthread
+// mutex with the owner and depth kept beside it (so that ThreadSanitizer
+// still sees every hold).
 #pragma once
 
 #if defined(_WIN32)
 #include "platform/windows/windows_platform.h"
 #else
 #include <atomic>
-#include <cstdint>
 #include <pthread.h>
 #endif
 
@@ -21,11 +19,7 @@
 class alignas(64) RecursiveLock {
 public:
   RecursiveLock() noexcept;
-#if defined(_WIN32)
   ~RecursiveLock();
-#else
-  ~RecursiveLock() = default;
-#endif
 
   RecursiveLock(const RecursiveLock&) = delete;
   RecursiveLock& operator=(const RecursiveLock&) = delete;
@@ -39,8 +33,7 @@ private:
 #if defined(_WIN32)
   CRITICAL_SECTION section_{};
 #else
-  // 0 free, 1 held, 2 held and a thread may sleep on it.
-  std::atomic<std::int32_t> state_{0};
+  pthread_mutex_t mutex_{};
   // The holding thread, or none. Only the holder writes its own identity
   // here and clears it, so a thread that reads itself holds the lock.
   std::atomic<pthread_t> owner_{};
