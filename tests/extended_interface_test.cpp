@@ -312,16 +312,37 @@ TEST_F(ExtendedInterfaceTest, RemovalTakesToastsOffTheScreenAndOutOfTheHistory) 
   EXPECT_EQ(RemoveToastGroup(WIDE("chat")), S_OK);
   EXPECT_EQ(History().size(), 0U);
   EXPECT_EQ(CountOf("Hide"), 3U);
-  // Removed ids are forgotten; a ShowToast toast leaves the screen by id.
+  // Removed ids are forgotten, and nothing is left to remove; a ShowToast
+  // toast leaves the screen by id.
   ForgetCalls();
   EXPECT_EQ(RemoveToast(alice), S_OK);
   EXPECT_EQ(RemoveToast(bob), S_OK);
-  EXPECT_EQ(CountOf("Hide") + CountOf("get_History"), 0U);
+  EXPECT_EQ(CountOf("Hide"), 0U);
   EXPECT_EQ(RemoveToast(legacy), S_OK);
   EXPECT_EQ(CountOf("Hide"), 1U);
   EXPECT_EQ(standin::OnScreen().size(), 0U);
   EXPECT_EQ(RemoveToastsByTag(nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(RemoveToastsByTag(WIDE(""), WIDE("chat")), E_INVALIDARG);
+}
+
+TEST_F(ExtendedInterfaceTest, AToastWithTheModulesTagIsRemovedByIdAfterATeardown) {
+  const ToastId plain = Show(Content());
+  Latest()->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+  BrevanoteToast labelled = Content();
+  labelled.tag = WIDE("host-tag");
+  const ToastId ownTag = Show(labelled);
+  Latest()->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+  UnInitializeToasts();
+  const BrevanoteOptions options = handler_.Options(WIDE("Extended Test"));
+  ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  ASSERT_EQ(History().size(), 2U);
+  // The module's own label is found from the id alone; the host's is not.
+  EXPECT_EQ(RemoveToast(plain), S_OK);
+  EXPECT_EQ(RemoveToast(ownTag), S_OK);
+  ASSERT_EQ(History().size(), 1U);
+  EXPECT_EQ(History()[0]->Tag(), u"host-tag");
+  EXPECT_EQ(RemoveToastsByTag(WIDE("host-tag"), nullptr), S_OK);
+  EXPECT_EQ(History().size(), 0U);
 }
 
 TEST_F(ExtendedInterfaceTest, RemoveAllClearsBothInterfacesToasts) {

@@ -7,6 +7,15 @@ WideString GroupOrDefault(PCWSTR group) {
   return HasText(group) ? WideString(group) : WideString(kToastGroup);
 }
 
+WideString DefaultTag(ToastId id) {
+  WideString digits;
+  do {
+    digits.insert(digits.begin(), static_cast<WCHAR>(WIDE('0') + id % 10));
+    id /= 10;
+  } while (id != 0);
+  return WIDE("bn-") + digits;
+}
+
 namespace {
 bool Matches(const ToastLabel& label, const WideString* tag, const WideString& group) {
   return label.group == group && (tag == nullptr || label.tag == *tag);

@@ -13,6 +13,9 @@
 
 // The group named, or the module's own for none.
 WideString GroupOrDefault(PCWSTR group);
+// The module's tag for a toast the host gave none: "bn-" and the id, 13
+// characters at most, within the older platforms' 16.
+WideString DefaultTag(ToastId id);
 
 struct ToastLabel {
   WideString tag;

@@ -72,20 +72,17 @@ void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const Wide
 
 HRESULT ToastManager::RemoveToast(ToastId id) {
   try {
-    ToastLabel label;
-    bool labelled = false;
+    // Without a label of its own (a toast of ShowToast, one shown before
+    // the last UnInitializeToasts, or one beyond the labels kept) the toast
+    // is looked for under the module's own tag and group: so a toast that
+    // carried them is found, and for any other the history answers that it
+    // holds none, which is no error.
+    ToastLabel label{DefaultTag(id), WideString(kToastGroup)};
     {
       const ScopedLock hold(lock_);
       if (const ToastLabel* found = labels_.Find(id)) {
         label = *found;
-        labelled = true;
       }
-    }
-    if (!labelled) {
-      // A toast of ShowToast, or one the module no longer knows: only the
-      // screen is left to clear.
-      HideToast(id);
-      return S_OK;
     }
     RemoveFromHistory({id}, &label.tag, &label.group);
     const ScopedLock hold(lock_);

@@ -26,17 +26,6 @@ namespace {
 
 constexpr WCHAR kPropertyValueClass[] = WIDE("Windows.Foundation.PropertyValue");
 
-// The module's tag for a toast the host gave none: "bn-" and the id, 13
-// characters at most, within the older platforms' 16.
-WideString DefaultTag(ToastId id) {
-  WideString digits;
-  do {
-    digits.insert(digits.begin(), static_cast<WCHAR>(WIDE('0') + id % 10));
-    id /= 10;
-  } while (id != 0);
-  return WIDE("bn-") + digits;
-}
-
 ToastLabel LabelOf(const BrevanoteToast& content, ToastId id) {
   return ToastLabel{HasText(content.tag) ? WideString(content.tag) : DefaultTag(id),
                     GroupOrDefault(content.group)};
