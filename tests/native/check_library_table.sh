@@ -48,7 +48,7 @@ for build in "${builds[@]}"; do
     status=1
   fi
   while read -r needed; do
-    if ! printf '%s\n' $allowed_needed | grep -qxF "$needed"; then
+    if ! grep -qxF "$needed" <<<"$(printf '%s\n' $allowed_needed)"; then
       echo "$name in $build needs $needed"
       status=1
     fi

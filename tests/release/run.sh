@@ -77,7 +77,7 @@ check_dll_files() {
     echo "bin/Brevanote.dll has no .gnu_debuglink to Brevanote.dll.debug"
     return 1
   }
-  "$tool-objdump" -h "$tree/bin/Brevanote.dll.debug" | grep -q ' \.debug_info' || {
+  grep -q ' \.debug_info' <<<"$("$tool-objdump" -h "$tree/bin/Brevanote.dll.debug")" || {
     echo "bin/Brevanote.dll.debug holds no debug information"
     return 1
   }

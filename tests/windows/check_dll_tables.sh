@@ -27,7 +27,7 @@ for arch in x64:x86_64 x86:i686; do
   fi
   while read -r import; do
     [ -n "$import" ] || continue
-    if ! printf '%s\n' $allowed_imports | grep -qix "$import"; then
+    if ! grep -qix "$import" <<<"$(printf '%s\n' $allowed_imports)"; then
       echo "windows-$name imports a non-system DLL: $import"
       status=1
     fi
