@@ -152,10 +152,13 @@ INT32 DismissalReason(std::uint32_t closeReason) {
   }
 }
 
-// The bus thread's part: it only looks up and queues, never waits.
+// The bus thread's part: it only looks up and queues, never waits. It
+// takes no reference to the bus: the last one released on the bus thread
+// would end the bus there, and the end joins that thread. The bus lives
+// while its thread runs this.
 void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
   Desktop& desktop = TheDesktop();
-  std::shared_ptr<SessionBus> bus;
+  SessionBus* bus = nullptr;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     for (OnServer& each : desktop.shown) {
@@ -167,14 +170,14 @@ void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::str
         }
         each.activated = true;
         Queue(desktop, each.toast, ToastEvent::Activated, 0, action->second);
-        bus = desktop.bus;
+        bus = desktop.bus.get();
         break;
       }
     }
   }
   // An activated toast leaves the screen, as on Windows; not every server
   // takes it down by itself.
-  if (bus) {
+  if (bus != nullptr) {
     bus->CloseNotification(id);
   }
 }
@@ -436,9 +439,10 @@ std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server
 // server before any later signal of the server is looked at. An answer
 // that comes after the Show was decided, or that the Show cannot succeed
 // with, may still name a toast the server put up: it is closed again,
-// since the host was told that it failed.
-void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replacesId,
-                      const std::weak_ptr<SessionBus>& weakBus, const BusReply& reply) {
+// since the host was told that it failed. `bus` is the one whose thread
+// runs this (no reference taken, as in OnActionInvoked).
+void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replacesId, SessionBus& bus,
+                      const BusReply& reply) {
   Desktop& desktop = TheDesktop();
   // Released after the mutex, at the end, as in OnNotificationClosed.
   std::vector<OnServer> gone;
@@ -458,9 +462,7 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
     }
   }
   if (stray) {
-    if (const auto live = weakBus.lock()) {
-      live->CloseNotification(reply.id);
-    }
+    bus.CloseNotification(reply.id);
   }
 }
 
@@ -569,8 +571,9 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   }
   const std::uint32_t replacesId = prepared.call.replacesId;
   bus->Notify(std::move(prepared.call),
-              [pending, entry = std::move(entry), replacesId, weakBus = std::weak_ptr<SessionBus>(bus)](
-                  const BusReply& reply) { OnNotifyAnswered(*pending, entry, replacesId, weakBus, reply); });
+              [pending, entry = std::move(entry), replacesId, raw = bus.get()](const BusReply& reply) {
+                OnNotifyAnswered(*pending, entry, replacesId, *raw, reply);
+              });
   const BusReply reply = AwaitAnswer(*bus, pending, showWait);
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
