@@ -339,7 +339,8 @@ TEST_F(ToolServerTest, AWaitThatEndsTakesTheToastDown) {
   const std::string id = IdOf(tool.Line());
   EXPECT_EQ(tool.Finish(), 0) << tool.Stderr();
   EXPECT_EQ(tool.Rest(), "") << "the dismissal it caused is no news";
-  EXPECT_EQ(server_.CloseCalls().size(), 1u);
+  // Sent before the tool ended; the server may still be reading it.
+  EXPECT_TRUE(Eventually([&] { return server_.CloseCalls().size() == 1; }));
   EXPECT_EQ(server_.Showing(), 0u);
 }
 
