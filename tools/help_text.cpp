@@ -79,8 +79,10 @@ On Linux the module runs on its stand-in platform and the toast goes to
 the notification server of the session bus: a click activates it, closing
 it dismisses it. With --terminal the toast is printed on stderr and times
 out after about 7 seconds (BREVANOTE_STANDIN_DISPLAY_MS changes that). The
-module keeps the tags of the toasts that one process showed, so on Linux
---replace-id and --remove reach only what the same call showed.
+module keeps the server's id of each tagged toast in
+$XDG_RUNTIME_DIR/brevanote/, so --replace-id and --remove of a later call
+reach a toast that an earlier call left up, until the toast closes or the
+server restarts.
 
 On Windows the program is the installer of its own toasts: it creates the
 settings key HKEY_CURRENT_USER\Software\ZalvorinkLab\protected\TXD13 when

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -379,6 +380,96 @@ TEST_F(ToolServerTest, TerminalGoesAroundTheServer) {
   ::unsetenv("BREVANOTE_STANDIN_DISPLAY_MS");
   EXPECT_NE(tool.Stderr().find("| T"), std::string::npos) << tool.Stderr();
   EXPECT_TRUE(server_.NotifyCalls().empty());
+}
+
+// A later call reaches a toast that an earlier one left up, by its tag and
+// group, through the file of shown labels in $XDG_RUNTIME_DIR.
+TEST_F(ToolServerTest, ALaterCallReplacesAndRemovesByTagAndGroup) {
+  EXPECT_EQ(NotifyOf({"--tag", "backup", "Started"}).replacesId, 0u);
+  const std::uint32_t backup = server_.LastId();
+  EXPECT_EQ(NotifyOf({"--tag", "backup", "Halfway"}).replacesId, backup);
+  EXPECT_EQ(NotifyOf({"--tag", "backup", "--group", "other", "Elsewhere"}).replacesId, 0u);
+  const std::uint32_t other = server_.LastId();
+  // The printed id is the tag that -r and --remove take.
+  Tool plain({"Tea"});
+  const std::string id = IdOf(plain.Line());
+  EXPECT_EQ(plain.Finish(), 0) << plain.Stderr();
+  const std::uint32_t tea = server_.LastId();
+  EXPECT_EQ(NotifyOf({"-r", id, "Tea again"}).replacesId, tea);
+  ASSERT_EQ(server_.NotifyCalls().back().id, tea) << "the server replaced it in place";
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::uint32_t closed;
+  } const removals[] = {
+      {{"--remove", id}, tea},
+      {{"--remove-tag", "backup"}, backup},
+      {{"--remove-group=other"}, other},
+  };
+  for (const Case& each : removals) {
+    SCOPED_TRACE(each.arguments[0]);
+    const std::size_t before = server_.CloseCalls().size();
+    Tool removal(each.arguments);
+    EXPECT_EQ(removal.Finish(), 0) << removal.Stderr();
+    ASSERT_TRUE(Eventually([&] { return server_.CloseCalls().size() == before + 1; }));
+    EXPECT_EQ(server_.CloseCalls().back(), each.closed);
+  }
+  EXPECT_EQ(server_.Showing(), 0u);
+  // Removed, it is found no more.
+  EXPECT_EQ(NotifyOf({"--tag", "backup", "Again"}).replacesId, 0u);
+  Tool all({"--remove-all"});
+  EXPECT_EQ(all.Finish(), 0) << all.Stderr();
+  EXPECT_TRUE(Eventually([&] { return server_.Showing() == 0; }));
+}
+
+TEST_F(ToolServerTest, AClosedToastOrARestartedServerLeavesNothingToReplace) {
+  // A waiting tool hears the close, and the toast leaves the file.
+  Tool waiting({"-w", "--tag", "w", "T"});
+  ASSERT_FALSE(IdOf(waiting.Line()).empty()) << waiting.Stderr();
+  ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
+  server_.Close(server_.LastId(), 2);
+  EXPECT_EQ(waiting.Finish(), 11);
+  EXPECT_EQ(NotifyOf({"--tag", "w", "T"}).replacesId, 0u);
+
+  // A server that left the bus took its ids along; the next one counts
+  // anew, and the same numbers are other toasts.
+  NotifyOf({"--tag", "k", "T"});
+  server_.Vanish();
+  std::string why;
+  ASSERT_TRUE(server_.Start(why)) << why;
+  server_.CountIdsAnew();
+  EXPECT_EQ(NotifyOf({"--tag", "k", "T"}).replacesId, 0u);
+  Tool removal({"--remove-tag", "k"});
+  EXPECT_EQ(removal.Finish(), 0) << removal.Stderr();
+  EXPECT_EQ(server_.CloseCalls(), std::vector<std::uint32_t>{server_.LastId()});
+}
+
+TEST_F(ToolServerTest, ADamagedOrLinkedFileOfLabelsIsIgnored) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_NE(runtime, nullptr);
+  const std::filesystem::path file = std::filesystem::path(runtime) / "brevanote" / "shown-labels";
+  const std::filesystem::path copy = profile_ / "labels";
+  std::filesystem::create_directories(profile_);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  } const cases[] = {
+      {"damaged", [&] { std::ofstream(file, std::ios::app) << "garbage"; }},
+      {"a link",
+       [&] {
+         std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::remove(file);
+         std::filesystem::create_symlink(copy, file);
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    NotifyOf({"--tag", each.name, "T"});
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    each.damage();
+    EXPECT_EQ(NotifyOf({"--tag", each.name, "T"}).replacesId, 0u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << "written anew";
+  }
 }
 
 // dunst: what a person sees.

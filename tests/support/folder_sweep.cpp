@@ -1,5 +1,7 @@
 #include "support/folder_sweep.h"
 
+#include "platform/standin/native_files.h"
+
 #include <cstddef>
 #include <cstring>
 #include <dirent.h>
@@ -10,25 +12,6 @@
 
 namespace standin {
 namespace {
-
-class Descriptor {
-public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      static_cast<void>(close(fd_));
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-
-  int Get() const noexcept { return fd_; }
-
-private:
-  int fd_;
-};
 
 Descriptor OpenFolder(int parent, const char* name) {
   return Descriptor(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

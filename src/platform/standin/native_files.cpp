@@ -65,14 +65,15 @@ DWORD Win32ErrorOfInjected(HRESULT injected) {
   return bits;
 }
 
-DWORD ReplaceFile(const std::string& path, const std::string& contents) {
+DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode) {
   static std::atomic<unsigned> serial{0};
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   const std::string temporary =
       folder + "/.replace." + std::to_string(getpid()) + "." + std::to_string(serial.fetch_add(1));
 
-  const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int file =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (file < 0) {
     // The folder itself is missing: the platform's "path not found".
     return errno == ENOENT ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : Win32ErrorOf(errno);
@@ -104,6 +105,12 @@ DWORD ReplaceFile(const std::string& path, const std::string& contents) {
     return Win32ErrorOf(failure);
   }
   return ERROR_SUCCESS;
+}
+
+Descriptor::~Descriptor() {
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+  }
 }
 
 std::string HomeFolder() {

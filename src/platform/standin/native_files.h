@@ -30,10 +30,27 @@ DWORD Win32ErrorOfInjected(HRESULT injected);
 
 // Writes `contents` to a temporary file beside `path`, then renames it
 // over `path`, so that a reader sees the old file or the new one, never
-// half of one. Answers 0 or the Windows error code.
-DWORD ReplaceFile(const std::string& path, const std::string& contents);
+// half of one. The new file has the permission bits `mode`. Answers 0 or
+// the Windows error code.
+DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
 
 // The user's home folder, from HOME or the password database.
 std::string HomeFolder();
+
+// A native file descriptor, closed on every way out; negative: none.
+class Descriptor {
+public:
+  explicit Descriptor(int descriptor) noexcept : descriptor_(descriptor) {}
+  ~Descriptor();
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
+
+  int Get() const noexcept { return descriptor_; }
+
+private:
+  int descriptor_;
+};
 
 } // namespace standin

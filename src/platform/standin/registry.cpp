@@ -118,34 +118,13 @@ bool IsKey(const fs::path& folder) {
   return fs::is_directory(folder, ignored);
 }
 
-// A value file opened for reading; closed on every way out.
-class ValueFileHandle {
-public:
-  explicit ValueFileHandle(const fs::path& file)
-      // Never blocks (a FIFO), never follows a link out of the registry.
-      : descriptor_(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)) {}
-  ~ValueFileHandle() {
-    if (descriptor_ >= 0) {
-      close(descriptor_);
-    }
-  }
-  ValueFileHandle(const ValueFileHandle&) = delete;
-  ValueFileHandle& operator=(const ValueFileHandle&) = delete;
-  ValueFileHandle(ValueFileHandle&&) = delete;
-  ValueFileHandle& operator=(ValueFileHandle&&) = delete;
-
-  int Get() const { return descriptor_; }
-
-private:
-  int descriptor_;
-};
-
 // Reads the value stored in `file`. Only a regular file of at most the
 // type and kMaxValueBytes of data is a value; anything else in its place
 // (a folder, a FIFO, a device, a link) is a damaged hive, as is a file
 // too short or too long to be one.
 DWORD LoadValue(const fs::path& file, RegistryValue& value) {
-  const ValueFileHandle handle(file);
+  // Never blocks (a FIFO), never follows a link out of the registry.
+  const Descriptor handle(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (handle.Get() < 0) {
     switch (errno) {
     case ENOENT:

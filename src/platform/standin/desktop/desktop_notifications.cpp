@@ -3,6 +3,7 @@
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/desktop/session_bus.h"
+#include "platform/standin/desktop/shown_labels.h"
 #include "platform/standin/module_singleton.h"
 #include "platform/standin/shortcut_names.h"
 #include "platform/standin/utf8.h"
@@ -71,6 +72,7 @@ struct Desktop {
   std::mutex mutex;
   std::condition_variable changed;
   std::shared_ptr<SessionBus> bus; // null once ended
+  std::string busId;               // a unique name names a server on this bus alone
   bool bodyMarkup = false;         // the server reads the body as markup
   bool actions = false;            // the server shows actions beside the default one
   std::vector<OnServer> shown;
@@ -99,6 +101,18 @@ bool Complete(PendingShow& pending, const BusReply& reply) {
   }
   pending.answered.notify_all();
   return true;
+}
+
+// How the file of shown labels names the server `name` on the bus
+// `busId`: a unique name alone might be another bus's. Empty when either
+// is unknown, and nothing is kept.
+std::string ServerKey(const std::string& busId, const std::string& name) {
+  if (busId.empty() || name.empty()) {
+    return {};
+  }
+  std::string key = busId;
+  key.append(" ").append(name);
+  return key;
 }
 
 // Under the desktop's mutex.
@@ -182,18 +196,40 @@ void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::str
   }
 }
 
+// Under the desktop's mutex.
+std::vector<OnServer>::iterator FindShown(Desktop& desktop, const std::string& server, std::uint32_t id) {
+  return std::find_if(desktop.shown.begin(), desktop.shown.end(),
+                      [&](const OnServer& each) { return each.id == id && each.server == server; });
+}
+
 void OnNotificationClosed(const std::string& sender, std::uint32_t id, std::uint32_t reason) {
   Desktop& desktop = TheDesktop();
+  std::string labelled; // the server of a tagged toast, whose label leaves the file
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    const auto found = FindShown(desktop, sender, id);
+    if (found == desktop.shown.end()) {
+      return; // not ours, or closed before
+    }
+    if (!found->tag.empty()) {
+      labelled = ServerKey(desktop.busId, sender);
+    }
+  }
+  // A later process finds the toast no more. Off the mutex, since the file
+  // is shared with the user's other processes, and before the toast leaves
+  // `shown`: a removal that sees it in neither never closes it again.
+  if (!labelled.empty()) {
+    ForgetShownLabel(labelled, id);
+  }
   // Released after the mutex, at the end: the last reference to a toast
   // may end it, and its end releases the module's handlers.
   std::vector<OnServer> gone;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
-    const auto found = std::find_if(desktop.shown.begin(), desktop.shown.end(), [&](const OnServer& each) {
-      return each.id == id && each.server == sender;
-    });
+    // Only this thread takes toasts out, but at exit.
+    const auto found = FindShown(desktop, sender, id);
     if (found == desktop.shown.end()) {
-      return; // not ours, or closed before
+      return;
     }
     if (!found->activated) {
       Queue(desktop, found->toast, ToastEvent::Dismissed, DismissalReason(reason));
@@ -422,9 +458,7 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
 std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server, std::uint32_t id,
                                      bool replaced) {
   std::vector<OnServer> gone;
-  const auto found = std::find_if(desktop.shown.begin(), desktop.shown.end(), [&](const OnServer& each) {
-    return each.id == id && each.server == server;
-  });
+  const auto found = FindShown(desktop, server, id);
   if (found != desktop.shown.end()) {
     if (!found->activated && !replaced) {
       Queue(desktop, found->toast, ToastEvent::Failed, kNoNotificationServer);
@@ -447,6 +481,8 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
   // Released after the mutex, at the end, as in OnNotificationClosed.
   std::vector<OnServer> gone;
   bool stray = false;
+  std::string labelled; // the server, when a later process may look for the toast
+  ShownLabel label;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     if (reply.id != 0) {
@@ -456,10 +492,19 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
     if (reply.ok && !decided) {
       entry.server = reply.sender;
       entry.id = reply.id;
+      if (!entry.tag.empty()) {
+        labelled = ServerKey(desktop.busId, reply.sender);
+        label = ShownLabel{entry.appId, Utf8(entry.tag), Utf8(entry.group), entry.id};
+      }
       desktop.shown.push_back(std::move(entry));
     } else {
       stray = reply.id != 0;
     }
+  }
+  // Recorded here on the bus thread, so that the toast's close, which
+  // comes later on the same thread, takes it out again.
+  if (!labelled.empty()) {
+    RecordShownLabel(labelled, label);
   }
   if (stray) {
     bus.CloseNotification(reply.id);
@@ -478,6 +523,23 @@ std::uint32_t ReplacedId(const Desktop& desktop, const std::string& appId, const
     }
   }
   return 0;
+}
+
+// The server's id of a toast with the same tag and group that an earlier
+// process left on the server now on the bus; 0 for none. Never on the bus
+// thread: it waits for the bus.
+std::uint32_t ReplacedByEarlierProcess(SessionBus& bus, const std::string& busId, const std::string& appId,
+                                       const ContentView& content) {
+  if (content.tag.empty() || busId.empty()) {
+    return 0;
+  }
+  const ShownOn shown = FindShownLabel(appId, Utf8(content.tag), Utf8(content.group));
+  if (shown.id == 0) {
+    return 0;
+  }
+  // Ids of a server that left the bus since then are void.
+  const std::string server = ServerKey(busId, bus.NameOwner(kNotificationsName));
+  return !server.empty() && shown.server == server ? shown.id : 0;
 }
 
 // The server's answer, or NoReply once `wait` is over: the one decision of
@@ -517,6 +579,7 @@ bool OpenDesktopNotifications(std::string& description) {
     return false;
   }
   bool actions = false;
+  std::string busId = bus->BusId();
   const auto server = bus->GetServerInformation();
   description = server ? server->name + " " + server->version + " on the session bus"
                        : std::string("the notification server on the session bus");
@@ -530,6 +593,7 @@ bool OpenDesktopNotifications(std::string& description) {
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.bus = std::move(bus);
+    desktop.busId = std::move(busId);
     desktop.bodyMarkup = bodyMarkup;
     desktop.actions = actions;
     desktop.deliverer = StartPlatformThread(DeliverEvents);
@@ -543,6 +607,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   Prepared prepared;
   OnServer entry;
   std::shared_ptr<SessionBus> bus;
+  std::string busId;
   std::chrono::milliseconds showWait{};
   std::shared_ptr<PendingShow> pending;
   try {
@@ -565,6 +630,16 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
       prepared.call.body = EscapeMarkup(prepared.call.body);
     }
     prepared.call.replacesId = ReplacedId(desktop, appId, content);
+    busId = desktop.busId;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  try {
+    // Off the mutex: the bus is asked who the server is.
+    if (prepared.call.replacesId == 0) {
+      prepared.call.replacesId = ReplacedByEarlierProcess(*bus, busId, appId, content);
+    }
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.pending.push_back(pending);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -600,6 +675,41 @@ void HideFromDesktop(const PresentedToast* toast) {
   // close comes back later as the toast's Dismissed event.
   if (bus) {
     for (const std::uint32_t id : ids) {
+      bus->CloseNotification(id);
+    }
+  }
+}
+
+void RemoveFromDesktop(const std::string& appId, const WideString* tag, const WideString* group) {
+  Desktop& desktop = TheDesktop();
+  std::shared_ptr<SessionBus> bus;
+  std::string busId;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    bus = desktop.bus;
+    busId = desktop.busId;
+  }
+  const std::string owner = bus ? bus->NameOwner(kNotificationsName) : std::string();
+  if (ServerKey(busId, owner).empty()) {
+    return;
+  }
+  // This process's own toasts were hidden already. Looked at before the
+  // file: one that closed since left the file before it left `shown`.
+  std::vector<std::uint32_t> own;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    for (const OnServer& each : desktop.shown) {
+      if (each.server == owner) {
+        own.push_back(each.id);
+      }
+    }
+  }
+  const std::string tagName = tag == nullptr ? std::string() : Utf8(*tag);
+  const std::string groupName = group == nullptr ? std::string() : Utf8(*group);
+  for (const std::uint32_t id :
+       TakeShownLabels(ServerKey(busId, owner), appId, tag == nullptr ? nullptr : &tagName,
+                       group == nullptr ? nullptr : &groupName)) {
+    if (std::find(own.begin(), own.end(), id) == own.end()) {
       bus->CloseNotification(id);
     }
   }

@@ -41,6 +41,10 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
 // Asks the server to close the toast; its close comes back as an event.
 void HideFromDesktop(const PresentedToast* toast);
 
+// The history removed the program's toasts with this tag and group (null:
+// any): those that earlier processes left on the server go too.
+void RemoveFromDesktop(const std::string& appId, const WideString* tag, const WideString* group);
+
 void SetShowAnswerWait(std::chrono::milliseconds wait);
 
 // Enabled while a notification server is on the bus, else

@@ -27,6 +27,13 @@ public:
   }
   // The server's close or signal took the toast off already.
   void Left(PresentedToast& /*toast*/) noexcept override {}
+  void Removed(const std::string& appId, const WideString* tag, const WideString* group) noexcept override {
+    try {
+      RemoveFromDesktop(appId, tag, group);
+    } catch (const std::exception&) {
+      // Out of memory: the earlier processes' toasts stay up.
+    }
+  }
   HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
     try {
       return DesktopSetting(value);

@@ -392,6 +392,33 @@ bool SessionBus::IsActivatable(const std::string& name) {
       false);
 }
 
+std::string SessionBus::NameOwner(const std::string& name) {
+  Loop* loop = loop_.get();
+  return loop->Ask<std::string>(
+      [loop, name] {
+        auto call = loop->daemon->createMethodCall(kBusInterface, "GetNameOwner");
+        call << name;
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        std::string owner;
+        reply >> owner;
+        return owner;
+      },
+      {});
+}
+
+std::string SessionBus::BusId() {
+  Loop* loop = loop_.get();
+  return loop->Ask<std::string>(
+      [loop] {
+        auto call = loop->daemon->createMethodCall(kBusInterface, "GetId");
+        auto reply = call.send(kCallTimeoutMicroseconds);
+        std::string id;
+        reply >> id;
+        return id;
+      },
+      {});
+}
+
 std::optional<ServerInformation> SessionBus::GetServerInformation() {
   Loop* loop = loop_.get();
   return loop->Ask<std::optional<ServerInformation>>(

@@ -86,6 +86,10 @@ public:
   // Waiting calls, each answered by the bus thread.
   bool NameHasOwner(const std::string& name);
   bool IsActivatable(const std::string& name);
+  // The unique name that owns `name`; empty for nobody.
+  std::string NameOwner(const std::string& name);
+  // The bus's own id, which another bus never has; empty when not told.
+  std::string BusId();
   std::optional<ServerInformation> GetServerInformation();
   std::vector<std::string> GetCapabilities();
   // Starts hearing the notification signals and owner changes; false when

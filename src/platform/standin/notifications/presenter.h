@@ -44,6 +44,11 @@ public:
   virtual void Left(PresentedToast& toast) noexcept = 0;
   // Whether toasts reach a person (a notifier's Setting).
   virtual HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept = 0;
+  // The history removed the program's toasts with this tag and group
+  // (null: any). Those of this process were hidden before; a presenter
+  // that keeps toasts of earlier processes takes those down here.
+  virtual void Removed(const std::string& /*appId*/, const WideString* /*tag*/,
+                       const WideString* /*group*/) noexcept {}
 
 protected:
   ~ToastPresenter() = default;

@@ -64,6 +64,11 @@ HRESULT Removed(const char* operation, const std::string& appId, const WideStrin
         }
       }
     }
+    // Toasts that earlier processes left up are the presenter's to find:
+    // chosen here also when this process showed none.
+    if (ToastPresenter* presenter = CurrentPresenter()) {
+      presenter->Removed(appId, tag, group);
+    }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

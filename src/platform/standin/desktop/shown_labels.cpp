@@ -1,0 +1,281 @@
+#include "platform/standin/desktop/shown_labels.h"
+
+#include "platform/standin/native_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace standin {
+namespace {
+
+constexpr char kHeader[] = "brevanote shown labels 1";
+constexpr char kServerField[] = "server ";
+// Room for every entry at its longest usual size; a larger file is no
+// file of ours.
+constexpr std::size_t kMaxFileBytes = std::size_t{256} * 1024;
+
+struct Table {
+  std::string server;
+  std::vector<ShownLabel> entries; // oldest first
+};
+
+std::string UsersFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    return std::string(runtime) + "/brevanote";
+  }
+  return "/tmp/brevanote-" + std::to_string(geteuid());
+}
+
+// The folder, created; empty unless it is a folder of the user's that no
+// one else may enter, as a folder in /tmp that someone else made is not.
+std::string LabelsFolder() {
+  std::string folder = UsersFolder();
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return {};
+  }
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
+      (status.st_mode & 077) != 0) {
+    return {};
+  }
+  return folder;
+}
+
+// Bytes that would end a field or a line, and the escape itself, as %XX.
+std::string Encode(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto unit = static_cast<unsigned char>(c);
+    if (unit <= 0x20 || unit == 0x7F || c == '%') {
+      out += '%';
+      out += kHex[unit >> 4];
+      out += kHex[unit & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+bool Decode(const std::string& field, std::string& out) {
+  out.clear();
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (field[at] != '%') {
+      out += field[at];
+      continue;
+    }
+    const int high = at + 2 < field.size() ? HexDigit(field[at + 1]) : -1;
+    const int low = high < 0 ? -1 : HexDigit(field[at + 2]);
+    if (low < 0) {
+      return false;
+    }
+    out += static_cast<char>((high << 4) | low);
+    at += 2;
+  }
+  return true;
+}
+
+// "ID APP TAG GROUP", the id decimal and not 0.
+bool ParseEntry(const std::string& line, ShownLabel& entry) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= line.size(); ++at) {
+    if (at == line.size() || line[at] == ' ') {
+      fields.push_back(line.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  if (fields.size() != 4 || fields[0].empty() || fields[0].size() > 10 ||
+      fields[0].find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long long id = std::strtoull(fields[0].c_str(), nullptr, 10);
+  if (id == 0 || id > UINT32_MAX) {
+    return false;
+  }
+  entry.id = static_cast<std::uint32_t>(id);
+  return Decode(fields[1], entry.appId) && Decode(fields[2], entry.tag) && Decode(fields[3], entry.group);
+}
+
+Table Parse(const std::string& text) {
+  Table table;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n') {
+      lines.push_back(text.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  // Every line ends with a line break: a file cut short is damaged.
+  if (start != text.size() || lines.size() < 2 || lines[0] != kHeader ||
+      lines[1].compare(0, sizeof(kServerField) - 1, kServerField) != 0) {
+    return {};
+  }
+  table.server = lines[1].substr(sizeof(kServerField) - 1);
+  for (std::size_t at = 2; at < lines.size(); ++at) {
+    ShownLabel entry;
+    if (!ParseEntry(lines[at], entry)) {
+      return {};
+    }
+    table.entries.push_back(std::move(entry));
+  }
+  return table;
+}
+
+// Only a regular file of at most kMaxFileBytes is read, never through a
+// link and never blocking on a FIFO in its place; anything else is empty.
+Table Load(const std::string& file) {
+  const Descriptor handle(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (handle.Get() < 0 || fstat(handle.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > static_cast<off_t>(kMaxFileBytes)) {
+    return {};
+  }
+  // One byte more than the file may have tells a file that grew meanwhile.
+  std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t step = read(handle.Get(), &text[filled], text.size() - filled);
+    if (step < 0 && errno == EINTR) {
+      continue;
+    }
+    if (step <= 0) {
+      if (step < 0) {
+        return {};
+      }
+      break;
+    }
+    filled += static_cast<std::size_t>(step);
+    if (filled > kMaxFileBytes) {
+      return {};
+    }
+  }
+  text.resize(filled);
+  return Parse(text);
+}
+
+void Store(const std::string& file, const Table& table) {
+  if (table.entries.empty()) {
+    unlink(file.c_str());
+    return;
+  }
+  std::string text = std::string(kHeader) + "\n" + kServerField + table.server + "\n";
+  const std::size_t first =
+      table.entries.size() > kMaxShownLabels ? table.entries.size() - kMaxShownLabels : 0;
+  for (std::size_t at = first; at < table.entries.size(); ++at) {
+    const ShownLabel& entry = table.entries[at];
+    text += std::to_string(entry.id) + " " + Encode(entry.appId) + " " + Encode(entry.tag) + " " +
+            Encode(entry.group) + "\n";
+  }
+  // A write that fails leaves the old file: a later toast is then shown
+  // beside the one it should have replaced, nothing worse.
+  static_cast<void>(ReplaceFile(file, text, 0600));
+}
+
+// The table of `server` under the lock that every process of the user
+// takes for a change, changed by `change` and written back; false without
+// a folder for it.
+bool Change(const std::string& server, const std::function<void(std::vector<ShownLabel>&)>& change) {
+  const std::string folder = LabelsFolder();
+  if (folder.empty() || server.find('\n') != std::string::npos) {
+    return false;
+  }
+  const Descriptor lock(
+      open((folder + "/shown-labels.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (lock.Get() < 0) {
+    return false;
+  }
+  while (flock(lock.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  const std::string file = folder + "/shown-labels";
+  Table table = Load(file);
+  if (table.server != server) {
+    // Another server's ids are void.
+    table = Table{server, {}};
+  }
+  change(table.entries);
+  Store(file, table);
+  return true; // the lock ends with its descriptor
+}
+
+bool Matches(const ShownLabel& entry, const std::string& appId, const std::string* tag,
+             const std::string* group) {
+  return entry.appId == appId && (tag == nullptr || entry.tag == *tag) &&
+         (group == nullptr || entry.group == *group);
+}
+
+} // namespace
+
+ShownOn FindShownLabel(const std::string& appId, const std::string& tag, const std::string& group) {
+  const std::string folder = LabelsFolder();
+  if (folder.empty()) {
+    return {};
+  }
+  // Read without the lock: the file is replaced whole.
+  const Table table = Load(folder + "/shown-labels");
+  for (auto each = table.entries.rbegin(); each != table.entries.rend(); ++each) {
+    if (Matches(*each, appId, &tag, &group)) {
+      return ShownOn{table.server, each->id};
+    }
+  }
+  return {};
+}
+
+void RecordShownLabel(const std::string& server, const ShownLabel& entry) {
+  Change(server, [&entry](std::vector<ShownLabel>& entries) {
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&entry](const ShownLabel& each) {
+                                   return each.id == entry.id ||
+                                          Matches(each, entry.appId, &entry.tag, &entry.group);
+                                 }),
+                  entries.end());
+    entries.push_back(entry);
+  });
+}
+
+std::vector<std::uint32_t> TakeShownLabels(const std::string& server, const std::string& appId,
+                                           const std::string* tag, const std::string* group) {
+  std::vector<std::uint32_t> ids;
+  Change(server, [&](std::vector<ShownLabel>& entries) {
+    const auto taken = std::stable_partition(entries.begin(), entries.end(), [&](const ShownLabel& each) {
+      return !Matches(each, appId, tag, group);
+    });
+    for (auto each = taken; each != entries.end(); ++each) {
+      ids.push_back(each->id);
+    }
+    entries.erase(taken, entries.end());
+  });
+  return ids;
+}
+
+void ForgetShownLabel(const std::string& server, std::uint32_t id) {
+  Change(server, [id](std::vector<ShownLabel>& entries) {
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [id](const ShownLabel& each) { return each.id == id; }),
+                  entries.end());
+  });
+}
+
+} // namespace standin
