@@ -1,7 +1,8 @@
 // ToastManager: the one process-wide object behind the exports. It holds
 // the host's callback, the module's only lock and the table of shown toasts.
-// Its members are defined in manager/, but for ShowToast (toast/) and
-// IsMetroMode (mode/), which include this header.
+// Its members are defined in manager/, but for ShowToast and
+// ShowToastWithContent (toast/) and IsMetroMode (mode/), whose files
+// include this header.
 #pragma once
 
 #include "brevanote.h"
@@ -40,6 +41,7 @@ public:
 
   // The second interface.
   HRESULT InitializeToastsWithOptions(const BrevanoteOptions* options);
+  // Defined in toast/show_toast_with_content.cpp.
   HRESULT ShowToastWithContent(const BrevanoteToast* content, ToastId* outId);
   HRESULT RemoveToast(ToastId id);
   HRESULT RemoveToastsByTag(PCWSTR tag, PCWSTR group);

@@ -1,17 +1,10 @@
-#include "manager/names.h"
 #include "manager/toast_manager.h"
-#include "platform/activation_factory.h"
-#include "platform/module_lifetime.h"
-#include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 #include "toast/toast_content.h"
 #include "toast/toast_event_handler.h"
+#include "toast/toast_presentation.h"
 
 using winrt_dom::IXmlDocument;
-using winrt_toast::IToastNotification;
-using winrt_toast::IToastNotificationFactory;
-using winrt_toast::IToastNotificationManagerStatics;
-using winrt_toast::IToastNotifier;
 
 // lifetime has no effect: no expiration time is set on the toast.
 HRESULT ToastManager::ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT32 /*lifetime*/,
@@ -22,49 +15,23 @@ HRESULT ToastManager::ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT
     return E_INVALIDARG;
   }
   try {
-    InterfaceRef<IToastNotificationManagerStatics> statics;
-    HRESULT result = S_OK;
-    {
-      const StringReference className(kToastNotificationManagerClass);
-      result = RoGetActivationFactory(className.Get(), IidOf<IToastNotificationManagerStatics>(),
-                                      statics.PutVoid());
-    }
-    RaiseIfFailed(result);
-
-    InterfaceRef<IXmlDocument> document = BuildToastContent(statics.Get(), title, body, imagePath);
-
-    InterfaceRef<IToastNotifier> notifier;
-    {
-      const StringReference appId(kToastAppId);
-      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
-    }
-    InterfaceRef<IToastNotificationFactory> factory =
-        GetActivationFactory<IToastNotificationFactory>(kToastNotificationClass);
-    InterfaceRef<IToastNotification> toast;
-    RaiseIfFailed(factory->CreateToastNotification(document.Get(), toast.Put()));
+    const ToastManagerStatics statics = GetToastManagerStatics();
+    InterfaceRef<IXmlDocument> document = BuildToastContent(statics.object.Get(), title, body, imagePath);
+    PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
 
     // The creation reference is this call's; the registrations hold their
     // own. Its construction takes the next id.
     auto handler = InterfaceRef<ToastEventHandler>::TakeOver(new ToastEventHandler());
-    EventRegistrationToken token{}; // never removed, so not kept
-    RaiseIfFailed(toast->add_Activated(handler->ActivatedEntry(), &token));
-    // From here the platform holds code of the module and may call it after
-    // the host's last unload: the module must stay mapped.
-    KeepModuleLoaded();
-    RaiseIfFailed(toast->add_Dismissed(handler->DismissedEntry(), &token));
-    RaiseIfFailed(toast->add_Failed(handler->FailedEntry(), &token));
-    RaiseIfFailed(notifier->Show(toast.Get()));
+    RegisterAndShow(prepared, handler.Get());
 
     // On screen: nothing below can fail, so the toast is always recorded and
     // its id always returned. An event may already have been delivered.
     const ToastId id = handler->GetId();
-    RecordToast(id, toast);
+    RecordToast(id, prepared.toast);
     handler.Reset();
-    toast.Reset();
-    factory.Reset();
-    notifier.Reset();
+    prepared.Reset();
     *outId = id;
-    return result;
+    return statics.result;
   } catch (const ToastException& failure) {
     // The host learns the failing step's code; outId is left as it was and
     // every reference taken so far has been released.

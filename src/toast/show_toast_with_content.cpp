@@ -6,21 +6,18 @@
 #include "manager/names.h"
 #include "manager/toast_manager.h"
 #include "platform/activation_factory.h"
-#include "platform/module_lifetime.h"
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 #include "platform/winrt_foundation.h"
 #include "toast/generic_toast_content.h"
 #include "toast/toast_event_handler.h"
+#include "toast/toast_presentation.h"
 
 using winrt_dom::IXmlDocument;
 using winrt_foundation::IPropertyValueStatics;
 using winrt_foundation::IReferenceDateTime;
 using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotification2;
-using winrt_toast::IToastNotificationFactory;
-using winrt_toast::IToastNotificationManagerStatics;
-using winrt_toast::IToastNotifier;
 
 namespace {
 
@@ -65,48 +62,24 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
     return checked;
   }
   try {
-    InterfaceRef<IToastNotificationManagerStatics> statics;
-    HRESULT result = S_OK;
-    {
-      const StringReference className(kToastNotificationManagerClass);
-      result = RoGetActivationFactory(className.Get(), IidOf<IToastNotificationManagerStatics>(),
-                                      statics.PutVoid());
-    }
-    RaiseIfFailed(result);
-
+    const ToastManagerStatics statics = GetToastManagerStatics();
     InterfaceRef<IXmlDocument> document = BuildGenericToastContent(*content);
-
-    InterfaceRef<IToastNotifier> notifier;
-    {
-      const StringReference appId(kToastAppId);
-      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
-    }
-    InterfaceRef<IToastNotificationFactory> factory =
-        GetActivationFactory<IToastNotificationFactory>(kToastNotificationClass);
-    InterfaceRef<IToastNotification> toast;
-    RaiseIfFailed(factory->CreateToastNotification(document.Get(), toast.Put()));
+    PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
 
     // Its construction takes the next id, which the module's tag names.
     auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
     const ToastId id = handler->GetId();
     const ToastLabel label = LabelOf(*content, id);
-    SetLabel(toast.Get(), label);
+    SetLabel(prepared.toast.Get(), label);
     if (content->expiryMs != 0) {
-      SetExpiration(toast.Get(), content->expiryMs);
+      SetExpiration(prepared.toast.Get(), content->expiryMs);
     }
-
-    EventRegistrationToken token{}; // never removed, so not kept
-    RaiseIfFailed(toast->add_Activated(handler->ActivatedEntry(), &token));
-    // From here the platform holds code of the module.
-    KeepModuleLoaded();
-    RaiseIfFailed(toast->add_Dismissed(handler->DismissedEntry(), &token));
-    RaiseIfFailed(toast->add_Failed(handler->FailedEntry(), &token));
-    RaiseIfFailed(notifier->Show(toast.Get()));
+    RegisterAndShow(prepared, handler.Get());
 
     // On screen: always recorded, its id always returned.
-    RecordLabelledToast(id, toast, label);
+    RecordLabelledToast(id, prepared.toast, label);
     *outId = id;
-    return result;
+    return statics.result;
   } catch (const ToastException& failure) {
     // The failing step's code; outId untouched, every reference released.
     return failure.Result();
