@@ -36,6 +36,13 @@ WideString Decimal(ToastId id) {
   return WideString(digits.begin(), digits.end());
 }
 
+// "bn", the process's five-character mark, "-" and the id.
+bool IsModuleTag(const WideString& tag, ToastId id) {
+  const WideString suffix = u"-" + Decimal(id);
+  return tag.size() == 2 + 5 + suffix.size() && tag.compare(0, 2, u"bn") == 0 &&
+         tag.compare(tag.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 Field ReadField(fuzz::Input& input, std::size_t maxUnits) {
   Field field;
   const unsigned kind = input.Byte() % 3;
@@ -148,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "each button's label and arguments");
     }
     Check(view.silent == (content.silent != 0), "silent as asked");
-    Check(view.tag == (tag.Shown().empty() ? u"bn-" + Decimal(id) : tag.Shown()), "the tag");
+    Check(tag.Shown().empty() ? IsModuleTag(view.tag, id) : view.tag == tag.Shown(), "the tag");
     Check(view.group == (group.Shown().empty() ? WideString(u"Brevanote") : group.Shown()), "the group");
     Check((view.expiresAt != 0) == (content.expiryMs != 0), "an expiration exactly when asked for");
     Check(!TextOutsideTexts(toast->ContentXml()), "the host's text only in text elements");

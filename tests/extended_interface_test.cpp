@@ -198,7 +198,17 @@ TEST_F(ExtendedInterfaceTest, AReasonOrArgumentsThePlatformCannotTellStillGiveTh
 
 TEST_F(ExtendedInterfaceTest, EveryToastGetsATagAndGroupAndAskedForExpiration) {
   const ToastId plain = Show(Content());
-  EXPECT_EQ(Latest()->Tag(), u"bn-" + standin::FromUtf8(std::to_string(plain)));
+  // "bn", a mark of this process (a later run's toast of the same id must
+  // not replace this one), "-" and the id.
+  const std::u16string tag = Latest()->Tag();
+  const std::u16string suffix = u"-" + standin::FromUtf8(std::to_string(plain));
+  ASSERT_EQ(tag.size(), 2 + 5 + suffix.size()) << standin::ToUtf8(tag);
+  EXPECT_EQ(tag.substr(0, 2), u"bn");
+  EXPECT_TRUE(std::all_of(tag.begin() + 2, tag.begin() + 7,
+                          [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }));
+  EXPECT_EQ(tag.substr(7), suffix);
+  const ToastId next = Show(Content());
+  EXPECT_EQ(Latest()->Tag(), tag.substr(0, 7) + u"-" + standin::FromUtf8(std::to_string(next)));
   EXPECT_EQ(Latest()->Group(), u"Brevanote");
   EXPECT_EQ(Latest()->ExpiresAt(), 0);
   EXPECT_EQ(CountOf("put_ExpirationTime"), 0U);

@@ -3,17 +3,51 @@
 #include "manager/names.h"
 #include "platform/string_reference.h"
 
+#include <chrono>
+#include <cstdint>
+#include <random>
+
 WideString GroupOrDefault(PCWSTR group) {
   return HasText(group) ? WideString(group) : WideString(kToastGroup);
 }
 
+namespace {
+
+// Five base-36 digits drawn once per process. Programs that use the module
+// share one application identity, and the platform keeps tags across
+// processes (the notification center; natively the shown-labels file), so
+// a tag of the id alone would let a later run's toast 1 replace or remove
+// an earlier run's toast 1.
+WideString ProcessMark() {
+  constexpr std::uint32_t kDigits = 5;
+  constexpr std::uint32_t kRange = 36U * 36U * 36U * 36U * 36U;
+  std::uint32_t value = 0;
+  try {
+    std::random_device source;
+    value = source();
+  } catch (...) {
+    // No random source: the clock still tells two runs apart.
+    value = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  value %= kRange;
+  WideString mark(kDigits, WIDE('0'));
+  for (std::uint32_t place = kDigits; place-- > 0; value /= 36U) {
+    const auto digit = static_cast<WCHAR>(value % 36U);
+    mark[place] = static_cast<WCHAR>(digit < 10 ? WIDE('0') + digit : WIDE('a') + (digit - 10));
+  }
+  return mark;
+}
+
+} // namespace
+
 WideString DefaultTag(ToastId id) {
+  static const WideString mark = ProcessMark();
   WideString digits;
   do {
     digits.insert(digits.begin(), static_cast<WCHAR>(WIDE('0') + id % 10));
     id /= 10;
   } while (id != 0);
-  return WIDE("bn-") + digits;
+  return WIDE("bn") + mark + WIDE("-") + digits;
 }
 
 namespace {

@@ -13,8 +13,9 @@
 
 // The group named, or the module's own for none.
 WideString GroupOrDefault(PCWSTR group);
-// The module's tag for a toast the host gave none: "bn-" and the id, 13
-// characters at most, within the older platforms' 16.
+// The module's tag for a toast the host gave none: "bn", a mark of this
+// process, "-" and the id ("bn3k9zq-17"); 16 characters, the older
+// platforms' limit, up to id 99,999,999.
 WideString DefaultTag(ToastId id);
 
 struct ToastLabel {
