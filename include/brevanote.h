@@ -13,7 +13,7 @@
 
 #include "brevanote_version.h"
 
-#include <stddef.h> /* wchar_t, which C has only as a typedef */
+#include <stddef.h> /* wchar_t, which C has only as a typedef; offsetof */
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -208,7 +208,23 @@ typedef struct BrevanoteToast {
   int32_t duration;  /* a BrevanoteToastDuration */
   int32_t scenario;  /* a BrevanoteToastScenario */
   int32_t silent;    /* nonzero: no sound */
+  /* The second version's fields. A host built with the first passes the
+   * first version's size (BREVANOTE_TOAST_SIZE_V1) and they count as
+   * absent. */
+  const BrevanoteChar* category; /* the kind of notification, as the freedesktop
+                                    categories name it ("email.arrived",
+                                    "transfer.complete"); null or empty: none.
+                                    Windows toasts have no category: there it
+                                    is checked and not used */
+  int32_t transient;             /* nonzero: not kept once it leaves the screen.
+                                    Linux: the server's "transient" hint; Windows
+                                    (10 1903 on): gone from the notification
+                                    center at the next restart */
 } BrevanoteToast;
+
+/* sizeof(BrevanoteToast) of the first version, which ended at `silent`:
+ * 96 on 64-bit, 56 on 32-bit platforms. */
+#define BREVANOTE_TOAST_SIZE_V1 (offsetof(BrevanoteToast, category))
 
 #if defined(__cplusplus)
 extern "C" {
@@ -245,9 +261,10 @@ BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const BrevanoteOptions* options);
 
 /* S_OK and *outId set; E_INVALIDARG for a null toast or outId, a size
- * smaller than the struct, a null title, body, button label or button
- * arguments, more than BREVANOTE_MAX_BUTTONS buttons, an unknown duration or
- * scenario, or a tag or group of more than 64 characters; otherwise the
+ * smaller than BREVANOTE_TOAST_SIZE_V1, a null title, body, button label or
+ * button arguments, more than BREVANOTE_MAX_BUTTONS buttons, an unknown
+ * duration or scenario, a tag or group of more than 64 characters, or a
+ * category of more than 64; the fields past `size` are not read; otherwise the
  * failing step's code, *outId untouched. A toast given the tag and group of
  * a shown one replaces it in place, and the module forgets the older one. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const BrevanoteToast* toast,

@@ -8,6 +8,8 @@
 #include "support/test_screen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -241,12 +243,71 @@ TEST_F(ExtendedInterfaceTest, RefusedArgumentsUseNoIdAndTouchNothing) {
   EXPECT_EQ(Show(fine), before + 1);
 }
 
+TEST_F(ExtendedInterfaceTest, AHostOfTheFirstVersionIsReadToItsSizeOnly) {
+  // The first version's struct, followed by what is no part of it.
+  struct FirstVersionAndMore {
+    unsigned char toast[BREVANOTE_TOAST_SIZE_V1];
+    const WCHAR* notCategory;
+    std::int32_t notTransient;
+  } old{};
+  static_assert(BREVANOTE_TOAST_SIZE_V1 == (sizeof(void*) == 8 ? 96 : 56), "the first version's layout");
+  static_assert(offsetof(FirstVersionAndMore, notCategory) == offsetof(BrevanoteToast, category));
+  const std::u16string tooLong(65, u'c');
+  old.notCategory = tooLong.c_str();
+  old.notTransient = 1;
+  BrevanoteToast first = Content();
+  first.size = BREVANOTE_TOAST_SIZE_V1;
+  std::memcpy(old.toast, &first, BREVANOTE_TOAST_SIZE_V1);
+  ToastId id = kUntouched;
+  ASSERT_EQ(ShowToastWithContent(reinterpret_cast<const BrevanoteToast*>(&old), &id), S_OK);
+  EXPECT_FALSE(Latest()->ExpiresOnReboot());
+  EXPECT_EQ(Latest()->Category(), u"");
+
+  BrevanoteToast smaller = Content();
+  smaller.size = BREVANOTE_TOAST_SIZE_V1 - 4;
+  EXPECT_EQ(ShowToastWithContent(&smaller, &id), E_INVALIDARG);
+}
+
+TEST_F(ExtendedInterfaceTest, CategoryAndTransienceReachTheToast) {
+  BrevanoteToast toast = Content();
+  toast.category = WIDE("transfer.complete");
+  toast.transient = 1;
+  Show(toast);
+  EXPECT_TRUE(Latest()->ExpiresOnReboot());
+  EXPECT_EQ(Latest()->Content().category, u"transfer.complete");
+  EXPECT_TRUE(Latest()->Content().expiresOnReboot);
+  // Neither asked for: neither set.
+  Show(Content());
+  EXPECT_FALSE(Latest()->ExpiresOnReboot());
+  EXPECT_EQ(Latest()->Category(), u"");
+  const std::u16string tooLong(65, u'c');
+  toast.category = tooLong.c_str();
+  ToastId id = kUntouched;
+  EXPECT_EQ(ShowToastWithContent(&toast, &id), E_INVALIDARG);
+  // A platform without the interface of transience (before 1903) still
+  // shows the toast: the query just before put_ExpiresOnReboot refuses.
+  toast.category = nullptr;
+  ForgetCalls();
+  Show(toast);
+  const std::vector<std::string> calls = Calls();
+  const auto put = std::find(calls.begin(), calls.end(), "put_ExpiresOnReboot");
+  ASSERT_NE(put, calls.end());
+  const auto queries = static_cast<std::size_t>(std::count(calls.begin(), put, "QueryInterface"));
+  standin::FailCall("QueryInterface", queries, E_NOINTERFACE);
+  Show(toast);
+  EXPECT_FALSE(Latest()->ExpiresOnReboot());
+  standin::ClearFaults();
+}
+
 TEST_F(ExtendedInterfaceTest, EachFailingStepIsReturnedWithTheIdUntouched) {
   BrevanoteToast toast = Content();
   toast.expiryMs = 1000;
-  for (const char* operation : {"RoGetActivationFactory", "RoActivateInstance", "CreateToastNotifierWithId",
-                                "CreateToastNotification", "put_Tag", "put_Group", "CreateDateTime",
-                                "put_ExpirationTime", "add_Activated", "add_Failed", "Show"}) {
+  toast.category = WIDE("im.received");
+  toast.transient = 1;
+  for (const char* operation :
+       {"RoGetActivationFactory", "RoActivateInstance", "CreateToastNotifierWithId",
+        "CreateToastNotification", "put_Tag", "put_Group", "CreateDateTime", "put_ExpirationTime",
+        "put_ExpiresOnReboot", "SetToastCategory", "add_Activated", "add_Failed", "Show"}) {
     SCOPED_TRACE(operation);
     standin::ClearFaults();
     standin::FailCall(operation, 1, kRefused);

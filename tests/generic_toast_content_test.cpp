@@ -165,8 +165,10 @@ TEST(GenericToastContentCheck, RefusesWhatTheContentCannotHold) {
     HRESULT hr;
   } const cases[] = {
       {"as given", [](BrevanoteToast&, const void*) {}, nullptr, S_OK},
-      {"size of an older, smaller struct", [](BrevanoteToast& t, const void*) { t.size = sizeof(t) - 4; },
-       nullptr, E_INVALIDARG},
+      {"size of the first version", [](BrevanoteToast& t, const void*) { t.size = BREVANOTE_TOAST_SIZE_V1; },
+       nullptr, S_OK},
+      {"size below the first version",
+       [](BrevanoteToast& t, const void*) { t.size = BREVANOTE_TOAST_SIZE_V1 - 4; }, nullptr, E_INVALIDARG},
       {"size of a later, larger struct", [](BrevanoteToast& t, const void*) { t.size = sizeof(t) + 16; },
        nullptr, S_OK},
       {"null title", [](BrevanoteToast& t, const void*) { t.title = nullptr; }, nullptr, E_INVALIDARG},
@@ -205,6 +207,10 @@ TEST(GenericToastContentCheck, RefusesWhatTheContentCannotHold) {
       {"tag of 65", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
        tag65.c_str(), E_INVALIDARG},
       {"group of 65", [](BrevanoteToast& t, const void* s) { t.group = static_cast<const WCHAR*>(s); },
+       tag65.c_str(), E_INVALIDARG},
+      {"category of 64", [](BrevanoteToast& t, const void* s) { t.category = static_cast<const WCHAR*>(s); },
+       tag64.c_str(), S_OK},
+      {"category of 65", [](BrevanoteToast& t, const void* s) { t.category = static_cast<const WCHAR*>(s); },
        tag65.c_str(), E_INVALIDARG},
   };
   for (const Case& each : cases) {

@@ -165,6 +165,8 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   toast.duration = options.duration;
   toast.scenario = options.scenario;
   toast.silent = options.silent ? 1 : 0;
+  toast.category = options.category.c_str();
+  toast.transient = options.transient ? 1 : 0;
 
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);

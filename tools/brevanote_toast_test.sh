@@ -41,7 +41,7 @@ expect() {
   fi
 }
 
-long_path="$(printf 'p%.0s' $(seq 252))"
+long_path="pics/$(printf 'p%.0s' $(seq 247))" # 252 characters, a path by its "/"
 label65="$(printf 't%.0s' $(seq 65))"
 
 expect "help" 0 "Exit status" "$tool" --help
@@ -73,6 +73,8 @@ title twice|the title is given twice|--title a b
 body twice|the body is given twice|a b --body c
 two tasks|--setting goes with no other removal|--remove 7 --setting
 hints|--hint is not supported|--hint int:x:1 T
+category too long|--category needs 1 to 64 characters|-c "$label65" T
+icon of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|-i bn-no-such-icon T
 CASES
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'
 

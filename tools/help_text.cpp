@@ -14,8 +14,11 @@ stays for the toast's fate and prints it:
 The toast:
   SUMMARY, --title TEXT      the first line (default "Brevanote")
   BODY, --body TEXT          the second line (default empty)
-  -i, --icon, --image PATH   an image file shown with the toast (an icon
-                             theme's names are not looked up)
+  -i, --icon, --image ICON   an image shown with the toast: a file, or on
+                             Linux an icon theme's name ("dialog-information",
+                             looked up in the hicolor and Adwaita themes of
+                             the XDG data folders, then /usr/share/pixmaps);
+                             a value with a "/" or naming a file is a file
   -A, --action [NAME=]LABEL  a button; pressing it prints NAME (without one,
                              the button's place from 0). Up to 5; implies --wait
   --launch ARGUMENTS         what a click on the toast itself reports
@@ -35,8 +38,13 @@ The toast:
                              the Start-menu shortcut that declares the toasts'
                              identity, the program's name on the toast
                              (default "Brevanote Toast")
-  -c, --category TYPE        accepted as notify-send takes it; not passed on
-  -e, --transient            accepted as notify-send takes it; not passed on
+  -c, --category TYPE        the kind of toast ("transfer.complete"; 1 to 64
+                             characters): the server's category hint on
+                             Linux; Windows toasts have none and ignore it
+  -e, --transient            not kept once it leaves the screen: the
+                             server's transient hint on Linux, out of the
+                             notification center at the next restart on
+                             Windows (10 1903 on)
 
 What the program does:
   -w, --wait[=SECONDS]       wait for the toast's fate; after SECONDS (a

@@ -1,6 +1,7 @@
 #include "toast_options.h"
 
 #include "failure_message.h"
+#include "icon_lookup.h"
 #include "text/utf.h"
 
 #include <getopt.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-// The longest tag or group the module takes.
+// The longest tag, group or category the module takes.
 constexpr std::size_t kLongestLabel = 64;
 constexpr double kLongestWaitSeconds = 1e7;
 
@@ -173,9 +174,16 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
     return Once("the title", given.title, options.title, value);
   case kBody:
     return Once("the body", given.body, options.body, value);
-  case 'i':
-    options.image = FromUtf8(value);
+  case 'i': {
+    std::string file;
+    std::string why;
+    if (!ResolveIcon(value, file, why)) {
+      PrintFailure(why);
+      return false;
+    }
+    options.image = FromUtf8(file.c_str());
     return true;
+  }
   case 'a':
   case kShortcut:
     options.shortcut = FromUtf8(value);
@@ -224,8 +232,10 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
     return true;
   }
   case 'c':
+    return Label("--category", value, options.category);
   case 'e':
-    return true; // accepted for notify-send's sake; see the help
+    options.transient = true;
+    return true;
   case kGroup:
     return Label("--group", value, options.group);
   case kSilent:

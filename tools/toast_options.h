@@ -23,7 +23,7 @@ struct Options {
   Task task = Task::Show;
   Text title;
   Text body;
-  Text image;
+  Text image; // a file: an icon name is looked up by then
   Text shortcut;
   Text attribution;
   Text launch;
@@ -35,6 +35,8 @@ struct Options {
   std::int32_t duration = BrevanoteDurationDefault;
   std::int32_t scenario = BrevanoteScenarioDefault;
   bool silent = false;
+  bool transient = false;
+  Text category;
   bool wait = false;
   double waitSeconds = -1; // negative: until the toast's fate
   bool printIdOnly = false;

@@ -155,6 +155,8 @@ inline constexpr IID IID_IToastFailedEventArgs = {
     0x35176862, 0xCFD4, 0x44F8, {0xAD, 0x64, 0xF5, 0x00, 0xFD, 0x89, 0x6C, 0x3B}};
 inline constexpr IID IID_IToastNotification2 = {
     0x9DFB9FD1, 0x143A, 0x490E, {0x90, 0xBF, 0xB9, 0xFB, 0xA7, 0x13, 0x2D, 0xE7}};
+inline constexpr IID IID_IToastNotification6 = {
+    0x43EBFE53, 0x89AE, 0x5C1E, {0xA2, 0x79, 0x3A, 0xEC, 0xFE, 0x9B, 0x6F, 0x54}};
 inline constexpr IID IID_IToastNotificationManagerStatics2 = {
     0x7AB93C52, 0x0E48, 0x4750, {0xBA, 0x9D, 0x1A, 0x41, 0x13, 0x98, 0x18, 0x47}};
 inline constexpr IID IID_IToastNotificationHistory = {
@@ -290,6 +292,17 @@ protected:
   ~IToastNotification2() = default;
 };
 
+// Windows.UI.Notifications.IToastNotification6 (Windows 10 1903, build
+// 18362, on), reached by QueryInterface from a toast; the class has no
+// IToastNotification5.
+struct IToastNotification6 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_ExpiresOnReboot(boolean* value) = 0; // 6
+  virtual HRESULT STDMETHODCALLTYPE put_ExpiresOnReboot(boolean value) = 0;  // 7
+
+protected:
+  ~IToastNotification6() = default;
+};
+
 // Windows.UI.Notifications.IToastNotificationManagerStatics2: a second
 // static interface of the manager class.
 struct IToastNotificationManagerStatics2 : IInspectable {
@@ -344,6 +357,7 @@ BREVANOTE_IID_OF(winrt_dom::IXmlNamedNodeMap, winrt_dom::IID_IXmlNamedNodeMap)
 BREVANOTE_IID_OF(winrt_dom::IXmlText, winrt_dom::IID_IXmlText)
 BREVANOTE_IID_OF(winrt_dom::IXmlElement, winrt_dom::IID_IXmlElement)
 BREVANOTE_IID_OF(winrt_toast::IToastNotification2, winrt_toast::IID_IToastNotification2)
+BREVANOTE_IID_OF(winrt_toast::IToastNotification6, winrt_toast::IID_IToastNotification6)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics2,
                  winrt_toast::IID_IToastNotificationManagerStatics2)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationHistory, winrt_toast::IID_IToastNotificationHistory)

@@ -5,6 +5,8 @@
 #include "platform/toast_exception.h"
 #include "toast/toast_content.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 using winrt_dom::IXmlDocument;
@@ -82,8 +84,14 @@ PCWSTR ScenarioName(int32_t scenario) noexcept {
 
 } // namespace
 
+BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
+  BrevanoteToast toast{};
+  std::memcpy(&toast, &host, std::min<std::size_t>(host.size, sizeof(toast)));
+  return toast;
+}
+
 HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
-  if (toast.size < sizeof(BrevanoteToast) || toast.title == nullptr || toast.body == nullptr) {
+  if (toast.size < BREVANOTE_TOAST_SIZE_V1 || toast.title == nullptr || toast.body == nullptr) {
     return E_INVALIDARG;
   }
   if (toast.buttonCount > BREVANOTE_MAX_BUTTONS || (toast.buttonCount > 0 && toast.buttons == nullptr)) {
@@ -101,7 +109,8 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
   if (!knownDuration || !knownScenario) {
     return E_INVALIDARG;
   }
-  if (LengthOf(toast.tag) > kMaxTagLength || LengthOf(toast.group) > kMaxTagLength) {
+  if (LengthOf(toast.tag) > kMaxTagLength || LengthOf(toast.group) > kMaxTagLength ||
+      LengthOf(toast.category) > kMaxCategoryLength) {
     return E_INVALIDARG;
   }
   return S_OK;

@@ -12,8 +12,14 @@
 // already (CheckToastContent).
 InterfaceRef<winrt_dom::IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast);
 
+// The host's toast as this version reads it: the fields past its `size`
+// are left zero, which means absent, and never read from the host.
+BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept;
+
 // E_INVALIDARG for what the content cannot hold, else S_OK.
 HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept;
 
 // The platform's limit on a tag or a group, from build 15063 on.
 inline constexpr std::size_t kMaxTagLength = 64;
+// A category is a short dotted name; this bounds what a server is sent.
+inline constexpr std::size_t kMaxCategoryLength = 64;

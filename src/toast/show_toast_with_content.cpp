@@ -1,12 +1,13 @@
 // ShowToastWithContent: a toast of the second interface. Like ShowToast,
 // with a ToastGeneric document, a tag and group on every toast (the
 // module's own when the host gives none, so that removal by id works), an
-// expiration time when asked for, and a handler that passes on the
+// expiration time, transience and a category when asked for, and a handler that passes on the
 // dismissal reason, the error code and the activation arguments.
 #include "manager/names.h"
 #include "manager/toast_manager.h"
 #include "platform/activation_factory.h"
 #include "platform/string_reference.h"
+#include "platform/toast_category.h"
 #include "platform/toast_exception.h"
 #include "platform/winrt_foundation.h"
 #include "toast/generic_toast_content.h"
@@ -18,6 +19,7 @@ using winrt_foundation::IPropertyValueStatics;
 using winrt_foundation::IReferenceDateTime;
 using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotification2;
+using winrt_toast::IToastNotification6;
 
 namespace {
 
@@ -52,27 +54,49 @@ void SetExpiration(IToastNotification* toast, UINT32 milliseconds) {
   RaiseIfFailed(toast->put_ExpirationTime(reference.Get()));
 }
 
+// Not kept once it leaves the screen: the notification center drops it
+// at the next restart. Builds before 18362 lack the interface and keep it
+// as any other toast.
+void SetTransient(IToastNotification* toast) {
+  InterfaceRef<IToastNotification6> sixth;
+  const HRESULT queried = toast->QueryInterface(IidOf<IToastNotification6>(), sixth.PutVoid());
+  if (queried == E_NOINTERFACE) {
+    return;
+  }
+  RaiseIfFailed(queried);
+  RaiseIfFailed(sixth->put_ExpiresOnReboot(TRUE));
+}
+
 } // namespace
 
 HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastId* outId) {
   if (outId == nullptr || content == nullptr) {
     return E_INVALIDARG;
   }
-  if (const HRESULT checked = CheckToastContent(*content); FAILED(checked)) {
+  // From here on only the copy is read: a host of an older version passed
+  // a shorter struct.
+  const BrevanoteToast toast = ToastOfThisVersion(*content);
+  if (const HRESULT checked = CheckToastContent(toast); FAILED(checked)) {
     return checked;
   }
   try {
     const ToastManagerStatics statics = GetToastManagerStatics();
-    InterfaceRef<IXmlDocument> document = BuildGenericToastContent(*content);
+    InterfaceRef<IXmlDocument> document = BuildGenericToastContent(toast);
     PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
 
     // Its construction takes the next id, which the module's tag names.
     auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
     const ToastId id = handler->GetId();
-    const ToastLabel label = LabelOf(*content, id);
+    const ToastLabel label = LabelOf(toast, id);
     SetLabel(prepared.toast.Get(), label);
-    if (content->expiryMs != 0) {
-      SetExpiration(prepared.toast.Get(), content->expiryMs);
+    if (toast.expiryMs != 0) {
+      SetExpiration(prepared.toast.Get(), toast.expiryMs);
+    }
+    if (toast.transient != 0) {
+      SetTransient(prepared.toast.Get());
+    }
+    if (HasText(toast.category)) {
+      RaiseIfFailed(SetToastCategory(prepared.toast.Get(), toast.category));
     }
     RegisterAndShow(prepared, handler.Get());
 

@@ -510,6 +510,8 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
   toast.silent = 1;
   toast.expiryMs = 5000;
   toast.imagePath = u"pics/a.png";
+  toast.category = u"im.received";
+  toast.transient = 1;
   ShowRich(toast);
   ASSERT_EQ(server_.NotifyCalls().size(), 1u);
   const standin::NotifyCall call = server_.NotifyCalls()[0].call;
@@ -519,7 +521,9 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
   EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open", "reply=7", "Reply", "button-2", "Mute",
                                                     "button-3", "Again"}));
   EXPECT_EQ(call.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", 1}}));
-  EXPECT_EQ(call.booleanHints, (std::map<std::string, bool>{{"resident", true}, {"suppress-sound", true}}));
+  EXPECT_EQ(call.booleanHints,
+            (std::map<std::string, bool>{{"resident", true}, {"suppress-sound", true}, {"transient", true}}));
+  EXPECT_EQ(call.hints.at("category"), "im.received");
   EXPECT_GT(call.expireTimeout, 3000);
   EXPECT_LE(call.expireTimeout, 5000);
   // A relative path is resolved against the working directory.
@@ -535,6 +539,7 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
     const standin::NotifyCall last = server_.NotifyCalls().back().call;
     EXPECT_EQ(last.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", urgency}}));
     EXPECT_TRUE(last.booleanHints.empty());
+    EXPECT_EQ(last.hints.count("category"), 0u);
     EXPECT_EQ(last.expireTimeout, 25000) << "a long toast";
   }
 }

@@ -232,12 +232,15 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
       {{"-t0", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
       {{"--duration", "long", "T"},
        [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, 25000); }},
-      // notify-send's options that have no place in a toast change nothing.
-      {{"-c", "transfer.complete", "-e", "--category=x", "--transient", "T"},
+      {{"-c", "transfer.complete", "-e", "T"},
        [](const standin::NotifyCall& call) {
-         EXPECT_TRUE(call.hints.empty());
-         EXPECT_TRUE(call.byteHints.empty());
-         EXPECT_TRUE(call.booleanHints.empty());
+         EXPECT_EQ(call.hints, (Hints{{"category", "transfer.complete"}}));
+         EXPECT_EQ(call.booleanHints, (Flags{{"transient", true}}));
+       }},
+      {{"--category=im.received", "--transient", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.hints, (Hints{{"category", "im.received"}}));
+         EXPECT_EQ(call.booleanHints, (Flags{{"transient", true}}));
        }},
       // The terminal's option is the only one that moves the toast; given
       // here it does, so the server hears nothing: see TerminalGoesAroundTheServer.
@@ -246,6 +249,47 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
     SCOPED_TRACE(each.arguments[0]);
     each.check(NotifyOf(each.arguments));
   }
+}
+
+// An icon theme's name becomes a file of the themes below the XDG data
+// folders: hicolor before Adwaita, the data home before the data folders,
+// the largest fixed size first and "scalable" last. A value with a "/" or
+// naming a file is a file; a name of no icon is a mistake.
+TEST_F(ToolServerTest, AnIconNameIsLookedUpInTheIconThemes) {
+  const std::filesystem::path home = profile_ / "data" / "icons";
+  const std::filesystem::path shared = profile_ / "share" / "icons";
+  const auto place = [](const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "icon";
+    return "file://" + file.string();
+  };
+  place(shared / "hicolor/16x16/apps/bn-cup.png");
+  const std::string cup = place(shared / "hicolor/48x48/apps/bn-cup.png");
+  place(shared / "hicolor/scalable/apps/bn-cup.svg");
+  const std::string kettle = place(shared / "Adwaita/scalable/status/bn-kettle.svg");
+  place(shared / "Adwaita/256x256/legacy/bn-pot.png");
+  const std::string pot = place(shared / "hicolor/scalable/apps/bn-pot.svg");
+  place(shared / "hicolor/64x64/apps/bn-mug.png");
+  const std::string mug = place(home / "hicolor/32x32/apps/bn-mug.png");
+  // A file of that name in the working directory is that file.
+  const std::string local = "bn-local-" + std::to_string(::getpid());
+  const std::string localFile = place(std::filesystem::current_path() / local);
+  place(shared / "hicolor/48x48/apps" / (local + ".png"));
+  ::setenv("XDG_DATA_DIRS", (profile_ / "share").c_str(), 1);
+
+  for (const auto& [name, uri] : {std::pair{std::string("bn-cup"), cup},
+                                  {"bn-kettle", kettle},
+                                  {"bn-pot", pot},
+                                  {"bn-mug", mug},
+                                  {local, localFile}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(NotifyOf({"-i", name, "T"}).hints.at("image-path"), uri);
+  }
+  Tool unknown({"--icon=bn-none", "T"});
+  EXPECT_EQ(unknown.Finish(), 2);
+  EXPECT_NE(unknown.Stderr().find("no icon of that name"), std::string::npos) << unknown.Stderr();
+  std::filesystem::remove(std::filesystem::current_path() / local);
+  ::unsetenv("XDG_DATA_DIRS");
 }
 
 TEST_F(ToolServerTest, FireAndForgetLeavesTheToastUpAndPrintsAnIdOfItsOwn) {

@@ -6,7 +6,9 @@
 #include "host.h"
 #include "service/service_control.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -214,6 +216,46 @@ TEST_F(ExtendedTest, RichContentReplacementRemovalAndTheSetting) {
   StandinFailCall("get_Setting", 1, static_cast<long>(kRefused), 0);
   EXPECT_EQ(Module().GetNotificationSetting(&setting), kRefused);
   static_cast<void>(first);
+}
+
+// A host of the first version passes its smaller struct, whose end the DLL
+// must not read past; the second version's transience reaches the
+// platform, and its category, which Windows toasts lack, changes nothing
+// of the content.
+TEST_F(ExtendedTest, TheFirstVersionsSizeAndTheSecondVersionsFields) {
+  EnsureSettingsRoot();
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  static_assert(BREVANOTE_TOAST_SIZE_V1 == (sizeof(void*) == 8 ? 96 : 56), "the first version's layout");
+  struct FirstVersionAndMore {
+    unsigned char toast[BREVANOTE_TOAST_SIZE_V1];
+    const wchar_t* notCategory;
+    int32_t notTransient;
+  } old{};
+  static_assert(offsetof(FirstVersionAndMore, notCategory) == offsetof(BrevanoteToast, category), "");
+  const std::wstring tooLong(65, L'c');
+  old.notCategory = tooLong.c_str();
+  old.notTransient = 1;
+  BrevanoteToast first = Content(L"Old", L"host");
+  first.size = BREVANOTE_TOAST_SIZE_V1;
+  std::memcpy(old.toast, &first, BREVANOTE_TOAST_SIZE_V1);
+  ToastId id = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(reinterpret_cast<const BrevanoteToast*>(&old), &id), S_OK);
+  EXPECT_EQ(StandinLatestExpiresOnReboot(), 0);
+  first.size = BREVANOTE_TOAST_SIZE_V1 - 4;
+  EXPECT_EQ(Module().ShowToastWithContent(&first, &id), E_INVALIDARG);
+
+  BrevanoteToast toast = Content(L"New", L"host");
+  toast.category = L"transfer.complete";
+  toast.transient = 1;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  EXPECT_EQ(StandinLatestExpiresOnReboot(), 1);
+  const std::vector<std::string> log = ScreenLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], "shown 2 Zalvorink Lab.QRN.Toasts <toast><visual><binding template=\"ToastGeneric\">"
+                    "<text>New</text><text>host</text></binding></visual></toast>");
+  toast.category = tooLong.c_str();
+  EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
 }
 
 } // namespace

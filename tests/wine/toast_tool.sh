@@ -60,6 +60,9 @@ wine_toast_tool() {
     --attribution "via cron" -A "retry=Retry" --launch open --scenario reminder -t 5000 --duration long \
     --wait=0 "Backup" "failed"
   tool_expect "hidden when the wait ends" 0 "^shown 42$" -r 42 --wait 0.2 T
+  tool_expect "category and transience taken" 0 "^shown [0-9]+$" -c transfer.complete -e T
+  tool_expect "an icon name is no file here" 2 "'dialog-information' is no file \(icon theme names are looked up on Linux only\)" \
+    -i dialog-information T
   tool_expect "removal by id" 0 "" --remove 42
   tool_expect "removal of a group" 0 "" --remove-group nightly
   tool_expect "removal of all" 0 "" --remove-all

@@ -73,6 +73,10 @@ STANDIN_SERVICE_API void StandinSetSetting(int setting);
 /* Toasts on screen now. */
 STANDIN_SERVICE_API unsigned StandinOnScreen(void);
 
+/* Whether the latest toast on screen was set to expire on reboot (its
+ * IToastNotification6 property): 1 or 0; -1 when none is on screen. */
+STANDIN_SERVICE_API int StandinLatestExpiresOnReboot(void);
+
 /* Texts, one line per entry, written to buffer (always terminated when
  * capacity > 0); the result is the length the whole text needs.
  * Screen log lines: "shown <toast> <app id> <xml>" or "hidden <toast> <app id>",

@@ -240,6 +240,14 @@ void StandinSetSetting(int setting) {
 
 unsigned StandinOnScreen(void) { return static_cast<unsigned>(standin::OnScreen().size()); }
 
+int StandinLatestExpiresOnReboot(void) {
+  const auto latest = standin::LatestShown();
+  if (!latest) {
+    return -1;
+  }
+  return latest->ExpiresOnReboot() ? 1 : 0;
+}
+
 size_t StandinScreenLog(char* buffer, size_t capacity) {
   std::map<const standin::ToastNotification*, unsigned> numbers;
   std::vector<std::string> lines;

@@ -407,8 +407,8 @@ struct Prepared {
 // The Notify call for the toast: its first text as the summary, the second
 // as the body (the attribution below it), its image as the image-path
 // hint, the default action for a click on it and, where the server shows
-// them, one action per button; the scenario as urgency, silence and the
-// expiration as their hints.
+// them, one action per button; the scenario as urgency, silence, the
+// expiration, transience and the category as their hints.
 Prepared CallFor(const ContentView& content, const std::string& appId, bool serverShowsActions) {
   Prepared prepared;
   NotifyCall& call = prepared.call;
@@ -444,6 +444,13 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
   }
   if (content.silent) {
     call.booleanHints["suppress-sound"] = true;
+  }
+  // Not to be kept: the server leaves it out of its history.
+  if (content.expiresOnReboot) {
+    call.booleanHints["transient"] = true;
+  }
+  if (!content.category.empty()) {
+    call.hints["category"] = Utf8(content.category);
   }
   call.expireTimeout = ExpireTimeout(content);
   return prepared;

@@ -21,9 +21,11 @@ struct ContentView {
   bool silent = false;           // <audio silent="true">
   std::vector<Action> actions;   // the buttons, in order
   // Not content, but what a presenter needs beside it.
-  WideString tag;      // empty: none
-  WideString group;    // empty: none
-  INT64 expiresAt = 0; // 100-ns ticks since 1601 UTC; 0: the platform's own
+  WideString tag;               // empty: none
+  WideString group;             // empty: none
+  INT64 expiresAt = 0;          // 100-ns ticks since 1601 UTC; 0: the platform's own
+  bool expiresOnReboot = false; // not to be kept past the session: transient
+  WideString category;          // empty: none (the native platform's own)
 };
 
 } // namespace standin

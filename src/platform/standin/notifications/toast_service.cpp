@@ -391,6 +391,37 @@ HRESULT STDMETHODCALLTYPE ToastNotification::put_SuppressPopup(boolean /*value*/
   return UnexpectedCall("IToastNotification2::put_SuppressPopup");
 }
 
+HRESULT STDMETHODCALLTYPE ToastNotification::get_ExpiresOnReboot(boolean* value) noexcept {
+  if (value != nullptr) {
+    *value = 0;
+  }
+  return UnexpectedCall("IToastNotification6::get_ExpiresOnReboot");
+}
+
+HRESULT STDMETHODCALLTYPE ToastNotification::put_ExpiresOnReboot(boolean value) noexcept {
+  if (const HRESULT injected = EnterCall("put_ExpiresOnReboot"); FAILED(injected)) {
+    return injected;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
+  expiresOnReboot_ = value != 0;
+  return S_OK;
+}
+
+bool ToastNotification::ExpiresOnReboot() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return expiresOnReboot_;
+}
+
+void ToastNotification::SetCategory(const WideString& category) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  category_ = category;
+}
+
+WideString ToastNotification::Category() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return category_;
+}
+
 WideString ToastNotification::Tag() const {
   const std::lock_guard<std::mutex> hold(mutex_);
   return tag_;
@@ -514,6 +545,8 @@ ContentView ToastNotification::Content() const {
   view.tag = tag_;
   view.group = group_;
   view.expiresAt = expiresAt_;
+  view.expiresOnReboot = expiresOnReboot_;
+  view.category = category_;
   return view;
 }
 

@@ -1,5 +1,6 @@
 // The stand-in toast notification service: manager statics, notifiers and
-// toasts that keep their event registrations, tags, groups and expiration,
+// toasts that keep their event registrations, tags, groups, expiration,
+// transience and category,
 // and the notification history. A notifier hands what it shows and hides
 // to the presenter of the process (presenter.h).
 #pragma once
@@ -18,7 +19,8 @@
 namespace standin {
 
 class ToastNotification final
-    : public InspectableObject<winrt_toast::IToastNotification, winrt_toast::IToastNotification2>,
+    : public InspectableObject<winrt_toast::IToastNotification, winrt_toast::IToastNotification2,
+                               winrt_toast::IToastNotification6>,
       public PresentedToast {
 public:
   explicit ToastNotification(winrt_dom::IXmlDocument* content) noexcept;
@@ -45,6 +47,9 @@ public:
   HRESULT STDMETHODCALLTYPE get_Group(HSTRING* value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_SuppressPopup(boolean value) noexcept override;
 
+  HRESULT STDMETHODCALLTYPE get_ExpiresOnReboot(boolean* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_ExpiresOnReboot(boolean value) noexcept override;
+
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return InspectableObject::AddRef(); }
   ULONG STDMETHODCALLTYPE Release() noexcept override { return InspectableObject::Release(); }
 
@@ -65,6 +70,11 @@ public:
   WideString Tag() const;
   WideString Group() const;
   INT64 ExpiresAt() const;
+  bool ExpiresOnReboot() const;
+  // The native platform's category (platform/toast_category.h); empty
+  // until set.
+  void SetCategory(const WideString& category);
+  WideString Category() const;
 
   // The content as XML text, as the platform would read it.
   std::string ContentXml() const;
@@ -87,6 +97,8 @@ private:
   WideString tag_;
   WideString group_;
   INT64 expiresAt_ = 0;
+  bool expiresOnReboot_ = false;
+  WideString category_;
   bool up_ = false;
 };
 
