@@ -11,9 +11,9 @@
 #include "support/standin_control.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <sys/stat.h>
+#include <utility>
 
 using fuzz::Check;
 using standin::RegistryValue;
@@ -23,6 +23,10 @@ namespace {
 const WideString kSettingsRootKey = u"Software\\ZalvorinkLab\\protected\\TXD13";
 const WideString kSettingsKey = kSettingsRootKey + u"\\Brevanote";
 const WideString kProgramsBelowAppData = u"\\Microsoft\\Windows\\Start Menu\\Programs\\";
+// Past the native path limit (4096 bytes) in any encoding and past every
+// limit of the module's (MAX_PATH): a longer name, "APPDATA", executable
+// path or "LnkName" takes the same paths, only slower.
+constexpr std::size_t kLongestText = 8192;
 
 std::string Normal(const WideString& windowsPath) {
   return std::filesystem::path(standin::NativePath(windowsPath.c_str())).lexically_normal().string();
@@ -33,18 +37,21 @@ bool Inside(const std::string& path, const std::string& folder) {
   return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A file that must survive the input, holding "keep"; its folder is made
+// when missing (its parent exists).
 void Touch(const std::string& path) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path) << "keep";
+  static_cast<void>(mkdir(path.substr(0, path.rfind('/')).c_str(), 0755));
+  Check(fuzz::WriteWholeFile(path, "keep"), "a decoy could not be written");
 }
 
-std::optional<std::string> ContentsOf(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    return std::nullopt;
+// Entries inside `folder` (the folder itself included) and those outside it.
+std::pair<fuzz::Snapshot, fuzz::Snapshot> Split(fuzz::Snapshot entries, const std::string& folder) {
+  std::pair<fuzz::Snapshot, fuzz::Snapshot> split;
+  while (!entries.empty()) {
+    auto entry = entries.extract(entries.begin());
+    (Inside(entry.key(), folder) ? split.first : split.second).insert(std::move(entry));
   }
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return split;
 }
 
 std::optional<RegistryValue> StoredLnkName() { return standin::ReadRegistryValue(kSettingsKey, u"LnkName"); }
@@ -52,7 +59,7 @@ std::optional<RegistryValue> StoredLnkName() { return standin::ReadRegistryValue
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Input input(data, size);
+  fuzz::Input input(data, size, kLongestText);
   fuzz::BeginInput();
   const fuzz::Sandbox& sandbox = fuzz::TheSandbox();
   const WideString root = standin::FromUtf8(sandbox.root);
@@ -168,11 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The Programs folder the module will use, when "APPDATA" gives one.
   const std::string programsFolder = Normal(appData + kProgramsBelowAppData);
-  const std::vector<std::string> skipped = {sandbox.registry, sandbox.programs};
-  const auto outsideBefore = fuzz::Snapshot(sandbox.root, skipped);
-  const auto programsBefore = fuzz::Snapshot(sandbox.programs, {});
+  // One walk of the sandbox before and one after, the registry left out:
+  // the module writes there, and "LnkName" is checked below.
+  const auto [programsBefore, outsideBefore] =
+      Split(fuzz::TakeSnapshot(sandbox.root, {sandbox.registry}), sandbox.programs);
   const std::string wantedFile = Normal(wanted);
-  const std::optional<std::string> wantedBefore = ContentsOf(wantedFile);
+  const std::optional<std::string> wantedBefore = fuzz::ContentsOf(wantedFile);
 
   fuzz::RecordingHost host;
   Check(RoInitialize(RO_INIT_SINGLETHREADED) >= 0, "no runtime");
@@ -185,12 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(hr == S_OK || hr < 0, "InitializeToasts answers S_OK or a failure");
 
-  Check(fuzz::Snapshot(sandbox.root, skipped) == outsideBefore,
-        "something changed outside the Programs folder");
+  const auto [programsAfter, outsideAfter] =
+      Split(fuzz::TakeSnapshot(sandbox.root, {sandbox.registry}), sandbox.programs);
+  Check(outsideAfter == outsideBefore, "something changed outside the Programs folder");
 
   // Inside the sandbox's Programs folder: only the wanted shortcut may
   // appear, only the remembered one may go.
-  const auto programsAfter = fuzz::Snapshot(sandbox.programs, {});
   std::string rememberedBefore;
   if (storedBefore && storedBefore->data.size() >= 2) {
     WideString text(reinterpret_cast<const WCHAR*>(storedBefore->data.data()), storedBefore->data.size() / 2);
@@ -211,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A shortcut written, and "LnkName" changed, only inside the Programs
   // folder; the wanted path may lead anywhere, the sandbox's folders too.
-  if (ContentsOf(wantedFile) != wantedBefore) {
+  if (fuzz::ContentsOf(wantedFile) != wantedBefore) {
     Check(Inside(wantedFile, programsFolder), "the shortcut was written outside the Programs folder");
   }
   const std::optional<RegistryValue> storedAfter = StoredLnkName();

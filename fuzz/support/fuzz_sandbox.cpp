@@ -1,12 +1,13 @@
 #include "support/fuzz_sandbox.h"
 
 #include "support/clean_profile.h"
+#include "support/folder_sweep.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fuzz {
@@ -62,33 +63,82 @@ void EndInput() {
   standin::RestoreProcessDefaults();
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& root,
-                                            const std::vector<std::string>& skipped) {
-  std::map<std::string, std::string> files;
-  std::error_code error;
-  std::filesystem::recursive_directory_iterator entry(root, error);
-  for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-    const std::string path = entry->path().lexically_normal().string();
-    bool skip = false;
-    for (const std::string& folder : skipped) {
-      skip = skip || path == folder || path.rfind(folder + "/", 0) == 0;
-    }
-    if (skip) {
-      if (entry->is_directory()) {
-        entry.disable_recursion_pending();
-      }
+namespace {
+
+std::optional<std::string> ReadRegularFile(int folder, const char* name, int flags) {
+  const standin::Descriptor file(openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
+  struct stat status {};
+  if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  std::string contents;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(file.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (entry->is_regular_file()) {
-      std::ifstream file(path, std::ios::binary);
-      std::ostringstream contents;
-      contents << file.rdbuf();
-      files[path] = contents.str();
-    } else if (entry->is_directory()) {
-      files[path + "/"] = {};
+    if (got < 0) {
+      return std::nullopt;
     }
+    if (got == 0) {
+      return contents;
+    }
+    contents.append(buffer, static_cast<std::size_t>(got));
   }
-  return files;
+}
+
+std::string NormalFolder(const std::string& path) {
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') {
+    normal.pop_back();
+  }
+  return normal;
+}
+
+void SnapshotBelow(int folder, const std::string& path, const std::vector<std::string>& skipped,
+                   Snapshot& entries) {
+  standin::ForEachEntry(folder, [&](const char* name, bool isFolder) {
+    const std::string child = path + "/" + name;
+    if (std::find(skipped.begin(), skipped.end(), child) != skipped.end()) {
+      return;
+    }
+    if (!isFolder) {
+      entries[child] = ReadRegularFile(folder, name, O_NOFOLLOW);
+      return;
+    }
+    entries[child + "/"] = std::string();
+    const standin::Descriptor inner = standin::OpenFolder(folder, name);
+    if (inner.Get() >= 0) {
+      SnapshotBelow(inner.Get(), child, skipped, entries);
+    }
+  });
+}
+
+} // namespace
+
+Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& skipped) {
+  Snapshot entries;
+  std::vector<std::string> normalSkipped;
+  for (const std::string& folder : skipped) {
+    normalSkipped.push_back(NormalFolder(folder));
+  }
+  const std::string normalRoot = NormalFolder(root);
+  const standin::Descriptor top = standin::OpenFolder(AT_FDCWD, normalRoot.c_str());
+  if (top.Get() >= 0) {
+    SnapshotBelow(top.Get(), normalRoot == "/" ? std::string() : normalRoot, normalSkipped, entries);
+  }
+  return entries;
+}
+
+std::optional<std::string> ContentsOf(const std::string& path) {
+  return ReadRegularFile(AT_FDCWD, path.c_str(), 0);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& contents) {
+  const standin::Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  return file.Get() >= 0 &&
+         write(file.Get(), contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
 }
 
 std::uint8_t Input::Byte() { return at_ < size_ ? data_[at_++] : 0; }
@@ -115,8 +165,7 @@ WideString Input::Text(std::size_t maxUnits) {
     piece.push_back(static_cast<WCHAR>(Unit()));
   }
   WideString text;
-  constexpr std::size_t kLongest = std::size_t{1} << 16;
-  for (std::size_t copy = 0; copy < copies && text.size() + piece.size() <= kLongest; ++copy) {
+  for (std::size_t copy = 0; copy < copies && text.size() + piece.size() <= longestText_; ++copy) {
     text += piece;
   }
   return text;

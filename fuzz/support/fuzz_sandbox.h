@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,27 +41,46 @@ void BeginInput();
 // is outstanding and that the module made no call it must not make.
 void EndInput();
 
-// Every regular file below `root`, with its contents, skipping `skipped`
-// folders (absolute paths).
-std::map<std::string, std::string> Snapshot(const std::string& root, const std::vector<std::string>& skipped);
+// What a snapshot holds of each entry below a folder, by normal absolute
+// path: a folder's path ends in "/" and holds "", a regular file holds its
+// contents, anything else (a link, a FIFO) holds nothing.
+using Snapshot = std::map<std::string, std::optional<std::string>>;
+
+// Every entry below `root`, skipping the `skipped` folders (absolute
+// paths) and what they hold. Listed and read through system calls alone:
+// the standard library's directory iterators and file streams made four
+// snapshots most of an input's cost.
+Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& skipped);
+
+// The contents of the regular file `path`, following a link at its end;
+// nothing when there is no such file or it cannot be read.
+std::optional<std::string> ContentsOf(const std::string& path);
+// Makes or truncates the file `path` to hold `contents`; false on failure.
+bool WriteWholeFile(const std::string& path, const std::string& contents);
 
 // Reads the fuzzer's bytes as small integers and UTF-16 strings; past the
 // end every read answers zero.
 class Input {
 public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // The longest string Text makes, unless a target asks for less.
+  static constexpr std::size_t kLongestText = std::size_t{1} << 16;
+
+  Input(const std::uint8_t* data, std::size_t size, std::size_t longestText = kLongestText)
+      : data_(data), size_(size), longestText_(longestText) {}
 
   bool Empty() const { return at_ >= size_; }
   std::uint8_t Byte();
   std::uint16_t Unit();
   std::uint32_t Word();
   // Up to `maxUnits` UTF-16 units of any value (zeros and unpaired
-  // surrogates included), sometimes repeated to make very long strings.
+  // surrogates included), sometimes repeated to make very long strings
+  // (up to the longest the input was made with).
   WideString Text(std::size_t maxUnits);
 
 private:
   const std::uint8_t* data_;
   std::size_t size_;
+  std::size_t longestText_;
   std::size_t at_ = 0;
 };
 

@@ -23,7 +23,7 @@
 namespace fs = std::filesystem;
 
 struct HKEY__ {
-  fs::path folder;
+  std::string folder;
   REGSAM access;
 };
 
@@ -58,10 +58,31 @@ std::string DefaultRegistryFolder() {
   return HomeFolder() + "/.config/brevanote/registry";
 }
 
-fs::path HiveFolder() {
-  fs::path hive = fs::path(RegistryFolder()) / kHiveFolder;
-  std::error_code ignored;
-  fs::create_directories(hive, ignored); // the user's hive always exists
+// Paths are plain strings joined with '/': every key's folder is built
+// anew on each call, and a std::filesystem::path allocates for each of its
+// parts. The encoded names hold no '/', so a join never climbs or restarts.
+std::string Join(const std::string& folder, const std::string& name) {
+  std::string joined;
+  joined.reserve(folder.size() + 1 + name.size());
+  joined += folder;
+  if (joined.empty() || joined.back() != '/') {
+    joined += '/';
+  }
+  joined += name;
+  return joined;
+}
+
+bool IsKey(const std::string& folder) {
+  struct stat status {};
+  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string HiveFolder() {
+  std::string hive = Join(RegistryFolder(), kHiveFolder);
+  if (!IsKey(hive)) {
+    std::error_code ignored;
+    fs::create_directories(hive, ignored); // the user's hive always exists
+  }
   return hive;
 }
 
@@ -87,8 +108,8 @@ std::string EncodeName(const WCHAR* name, std::size_t length) {
 }
 
 // The folder of `subKey` below `base`; nothing when the path is malformed.
-std::optional<fs::path> KeyFolder(const fs::path& base, LPCWSTR subKey) {
-  fs::path folder = base;
+std::optional<std::string> KeyFolder(const std::string& base, LPCWSTR subKey) {
+  std::string folder = base;
   if (subKey == nullptr || subKey[0] == 0) {
     return folder;
   }
@@ -100,7 +121,7 @@ std::optional<fs::path> KeyFolder(const fs::path& base, LPCWSTR subKey) {
   for (std::size_t at = 0; at <= length; ++at) {
     if (at == length || subKey[at] == u'\\') {
       if (at > start) {
-        folder /= EncodeName(subKey + start, at - start);
+        folder = Join(folder, EncodeName(subKey + start, at - start));
       }
       start = at + 1;
     }
@@ -108,21 +129,16 @@ std::optional<fs::path> KeyFolder(const fs::path& base, LPCWSTR subKey) {
   return folder;
 }
 
-fs::path ValueFile(const fs::path& keyFolder, LPCWSTR valueName) {
+std::string ValueFile(const std::string& keyFolder, LPCWSTR valueName) {
   const std::size_t length = valueName == nullptr ? 0 : std::char_traits<WCHAR>::length(valueName);
-  return keyFolder / (std::string(1, kValuePrefix) + EncodeName(valueName, length));
-}
-
-bool IsKey(const fs::path& folder) {
-  std::error_code ignored;
-  return fs::is_directory(folder, ignored);
+  return Join(keyFolder, kValuePrefix + EncodeName(valueName, length));
 }
 
 // Reads the value stored in `file`. Only a regular file of at most the
 // type and kMaxValueBytes of data is a value; anything else in its place
 // (a folder, a FIFO, a device, a link) is a damaged hive, as is a file
 // too short or too long to be one.
-DWORD LoadValue(const fs::path& file, RegistryValue& value) {
+DWORD LoadValue(const std::string& file, RegistryValue& value) {
   // Never blocks (a FIFO), never follows a link out of the registry.
   const Descriptor handle(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (handle.Get() < 0) {
@@ -178,7 +194,7 @@ DWORD LoadValue(const fs::path& file, RegistryValue& value) {
   return ERROR_SUCCESS;
 }
 
-DWORD StoreValue(const fs::path& file, DWORD type, const BYTE* data, std::size_t size) {
+DWORD StoreValue(const std::string& file, DWORD type, const BYTE* data, std::size_t size) {
   if (size > kMaxValueBytes) {
     return kNoSystemResources; // the hive has no room for it
   }
@@ -189,7 +205,7 @@ DWORD StoreValue(const fs::path& file, DWORD type, const BYTE* data, std::size_t
   if (size > 0) {
     contents.append(reinterpret_cast<const char*>(data), size);
   }
-  return ReplaceFile(file.string(), contents);
+  return ReplaceFile(file, contents);
 }
 
 // The folder and access of an open key, or nothing for an unknown handle.
@@ -205,7 +221,7 @@ std::optional<HKEY__> Resolve(HKEY key) {
   return *key;
 }
 
-HKEY NewHandle(fs::path folder, REGSAM access) {
+HKEY NewHandle(std::string folder, REGSAM access) {
   auto* key = new HKEY__{std::move(folder), access};
   Registry& registry = TheRegistry();
   {
@@ -241,7 +257,7 @@ DWORD RestrictionBitOf(DWORD type) {
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 // The folder of a key path that a test names.
-fs::path TestKeyFolder(const WideString& keyPath) {
+std::string TestKeyFolder(const WideString& keyPath) {
   const auto folder = KeyFolder(HiveFolder(), keyPath.c_str());
   if (!folder) {
     throw std::invalid_argument("a registry key path must not begin with a backslash");
