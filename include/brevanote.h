@@ -284,6 +284,28 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveAllToasts(void);
  * null setting; otherwise the code of the platform that could not tell. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL GetNotificationSetting(int32_t* setting);
 
+/*
+ * The platform's own words for why the calling thread's last call of an
+ * export failed, e.g. the notification server's error name and message:
+ * empty when the platform gave none, and after a call that succeeded.
+ * Every other export (either interface) sets it anew on its calling
+ * thread: empty on entry, the platform's text when it returns a failure.
+ * It is never another thread's and never older than that thread's last
+ * export call; this function neither clears nor changes it. A Failed
+ * event's code has no text here.
+ *
+ * Copies the text and a terminating 0 into buffer (capacity characters)
+ * and sets *length (length may be null) to the text's whole length in
+ * characters, without the terminator. S_OK when all of it fit, also when
+ * it is empty; HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) (0x8007007A)
+ * when not: buffer then holds as much as fits, terminated and never half
+ * of a surrogate pair, and a buffer of *length + 1 takes it all. A null
+ * buffer with capacity 0 asks for the length alone; E_INVALIDARG for a
+ * null buffer with a capacity above 0.
+ */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL GetLastToastErrorText(BrevanoteChar* buffer, uint32_t capacity,
+                                                                    uint32_t* length);
+
 #if defined(__cplusplus)
 }
 #endif

@@ -136,8 +136,10 @@ int Report(const Event& fate, const std::string& name) {
   return status;
 }
 
-int StatusOfFailure(ModuleCall call, BrevanoteHRESULT hr, int otherwise) {
-  PrintFailure(FailureMessage(call, hr));
+// Called right after the failing call, before the module's next call
+// forgets what the platform said.
+int StatusOfFailure(const ModuleExports& module, ModuleCall call, BrevanoteHRESULT hr, int otherwise) {
+  PrintFailure(FailureMessage(call, hr, ModuleErrorText(module.getLastToastErrorText)));
   if (MeansNoService(hr)) {
     return kNoService;
   }
@@ -171,7 +173,7 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);
   if (shown < 0) {
-    const int status = StatusOfFailure(ModuleCall::ShowToastWithContent, shown, kShowFailed);
+    const int status = StatusOfFailure(module, ModuleCall::ShowToastWithContent, shown, kShowFailed);
     module.unInitializeToasts();
     return status;
   }
@@ -201,9 +203,11 @@ int AskSetting(const ModuleExports& module) {
                                           "disabled-by-group-policy", "disabled-by-manifest"};
   std::int32_t setting = -1;
   const BrevanoteHRESULT asked = module.getNotificationSetting(&setting);
+  const int failed =
+      asked < 0 ? StatusOfFailure(module, ModuleCall::GetNotificationSetting, asked, kRemoveFailed) : 0;
   module.unInitializeToasts();
   if (asked < 0) {
-    return StatusOfFailure(ModuleCall::GetNotificationSetting, asked, kRemoveFailed);
+    return failed;
   }
   if (setting >= 0 && setting <= BrevanoteNotificationsDisabledByManifest) {
     std::printf("%s\n", kSettings[setting]);
@@ -226,8 +230,9 @@ int RemoveToasts(const ModuleExports& module, const Options& options) {
   } else {
     removed = module.removeAllToasts();
   }
+  const int status = removed < 0 ? StatusOfFailure(module, call, removed, kRemoveFailed) : kDone;
   module.unInitializeToasts();
-  return removed < 0 ? StatusOfFailure(call, removed, kRemoveFailed) : kDone;
+  return status;
 }
 
 int Run(int argc, char** argv) {
@@ -268,7 +273,7 @@ int Run(int argc, char** argv) {
   init.context = listening ? &reporter : nullptr;
   const BrevanoteHRESULT initialized = module.initializeToastsWithOptions(&init);
   if (initialized < 0) {
-    return StatusOfFailure(ModuleCall::InitializeToastsWithOptions, initialized, kInitializeFailed);
+    return StatusOfFailure(module, ModuleCall::InitializeToastsWithOptions, initialized, kInitializeFailed);
   }
   switch (options.task) {
   case Task::Setting:

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text/utf.h"
+
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-
-#include "text/utf.h"
 #endif
 
 namespace {
@@ -147,7 +147,32 @@ std::string PlatformText(BrevanoteHRESULT hr) {
 #endif
 }
 
-std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr) {
+std::string ModuleErrorText(decltype(&GetLastToastErrorText) getLastToastErrorText) {
+  std::uint32_t length = 0;
+  if (getLastToastErrorText == nullptr || getLastToastErrorText(nullptr, 0, &length) >= 0 || length == 0) {
+    return {};
+  }
+  std::basic_string<BrevanoteChar> text(std::size_t{length} + 1, BrevanoteChar{0});
+  if (getLastToastErrorText(&text[0], length + 1, &length) < 0) {
+    return {};
+  }
+  text.resize(length);
+  std::string out;
+  // Shown to a person: a stray surrogate becomes U+FFFD.
+  static_cast<void>(utf::ToUtf8(text.data(), text.size(), out, utf::Invalid::Replace));
+  // One line: the words may have come with line breaks.
+  for (char& c : out) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::string& platformWords) {
   static const char* const kNames[] = {"InitializeToastsWithOptions",
                                        "ShowToastWithContent",
                                        "RemoveToastsByTag",
@@ -174,6 +199,9 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr) {
     message += code->meaning;
   } else {
     message += "a code of the platform that this program does not know";
+  }
+  if (!platformWords.empty()) {
+    message += ": " + platformWords;
   }
   return message + PlatformText(hr);
 }

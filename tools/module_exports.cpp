@@ -97,5 +97,6 @@ bool LoadModule(ModuleExports& exports) {
          Resolve(library, "RemoveToastsByTag", exports.removeToastsByTag) &&
          Resolve(library, "RemoveToastGroup", exports.removeToastGroup) &&
          Resolve(library, "RemoveAllToasts", exports.removeAllToasts) &&
-         Resolve(library, "GetNotificationSetting", exports.getNotificationSetting);
+         Resolve(library, "GetNotificationSetting", exports.getNotificationSetting) &&
+         Resolve(library, "GetLastToastErrorText", exports.getLastToastErrorText);
 }

@@ -14,6 +14,7 @@ struct ModuleExports {
   decltype(&RemoveToastGroup) removeToastGroup = nullptr;
   decltype(&RemoveAllToasts) removeAllToasts = nullptr;
   decltype(&GetNotificationSetting) getNotificationSetting = nullptr;
+  decltype(&GetLastToastErrorText) getLastToastErrorText = nullptr;
 };
 
 // False, after a message on stderr, when the library or an export is

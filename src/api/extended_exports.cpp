@@ -1,7 +1,9 @@
 // The exports of the second interface: each forwards to the manager
-// operation of the same name. Nothing may unwind into the host: the manager
-// turns ToastException into a result, and any other failure becomes one
-// here.
+// operation of the same name, and GetLastToastErrorText hands out the words
+// of the thread's last failure. Nothing may unwind into the host: the
+// manager turns ToastException into a result, and any other failure
+// becomes one here.
+#include "api/error_text.h"
 #include "brevanote.h"
 #include "manager/toast_manager.h"
 
@@ -9,8 +11,9 @@
 
 namespace {
 template <class Operation> BrevanoteHRESULT Guarded(Operation operation) noexcept {
+  ExportCall call;
   try {
-    return operation(TheToastManager());
+    return call.Result(operation(TheToastManager()));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {
@@ -48,6 +51,11 @@ BrevanoteHRESULT BREVANOTE_CALL RemoveAllToasts(void) {
 
 BrevanoteHRESULT BREVANOTE_CALL GetNotificationSetting(int32_t* setting) {
   return Guarded([setting](ToastManager& manager) { return manager.GetNotificationSetting(setting); });
+}
+
+BrevanoteHRESULT BREVANOTE_CALL GetLastToastErrorText(BrevanoteChar* buffer, uint32_t capacity,
+                                                      uint32_t* length) {
+  return CopyLastErrorText(buffer, capacity, length);
 }
 
 } // extern "C"

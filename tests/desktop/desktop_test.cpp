@@ -222,13 +222,20 @@ TEST_F(ServerTest, CloseReasonsAreDismissals) {
 
 TEST_F(ServerTest, RefusedNotifyFailsShowToast) {
   Initialize();
-  server_.RefuseWith("org.freedesktop.Notifications.Error.Refused");
+  server_.RefuseWith("org.freedesktop.Notifications.Error.Refused", "k\xC3\xBCrzlich zu viele");
   ToastId id = 77;
   EXPECT_EQ(ShowToast(u"T", u"B", nullptr, 0, &id), standin::kNotificationRefused);
   EXPECT_EQ(id, 77u);
+  // The server's own words, for the host to show.
+  char16_t words[128] = {};
+  uint32_t length = 0;
+  EXPECT_EQ(GetLastToastErrorText(words, 128, &length), S_OK);
+  EXPECT_EQ(std::u16string(words), u"org.freedesktop.Notifications.Error.Refused: k\u00FCrzlich zu viele");
   server_.RefuseWith("");
   const ToastId next = Show(u"T", u"B");
   EXPECT_NE(next, 0u);
+  EXPECT_EQ(GetLastToastErrorText(words, 128, &length), S_OK);
+  EXPECT_EQ(length, 0u);
 }
 
 TEST_F(ServerTest, AServerThatVanishesFailsItsToastsAndLaterShows) {

@@ -18,7 +18,7 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities, 
     answer.delay = delay_;
     if (!refusal_.empty()) {
       reply.errorName = refusal_;
-      reply.errorMessage = "refused by the test";
+      reply.errorMessage = refusalMessage_;
     } else if (call.replacesId != 0 &&
                std::find(showing_.begin(), showing_.end(), call.replacesId) != showing_.end()) {
       // Replaced in place: the same id, and no close for the old one.
@@ -86,9 +86,10 @@ void TestServer::Vanish() {
   gone.reset();
 }
 
-void TestServer::RefuseWith(const std::string& errorName) {
+void TestServer::RefuseWith(const std::string& errorName, const std::string& message) {
   const std::lock_guard<std::mutex> hold(mutex_);
   refusal_ = errorName;
+  refusalMessage_ = message;
 }
 
 void TestServer::AnswerLate(std::chrono::milliseconds delay) {

@@ -41,8 +41,9 @@ public:
   // A connection that does not own the name, for signals from a stranger.
   bool StartStranger(std::string& why);
 
-  // Answer every later Notify with this D-Bus error (empty: accept).
-  void RefuseWith(const std::string& errorName);
+  // Answer every later Notify with this D-Bus error and message (empty
+  // name: accept).
+  void RefuseWith(const std::string& errorName, const std::string& message = "refused by the test");
   // Answer every later Notify this much later.
   void AnswerLate(std::chrono::milliseconds delay);
   // Count ids anew from 1, as a server restarted without leaving the bus,
@@ -71,6 +72,7 @@ private:
   std::vector<std::uint32_t> closeCalls_;
   std::vector<std::uint32_t> showing_;
   std::string refusal_;
+  std::string refusalMessage_;
   bool closeOnRequest_ = true;
   std::chrono::milliseconds delay_{0};
   std::uint32_t nextId_ = 0;

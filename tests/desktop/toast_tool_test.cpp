@@ -393,13 +393,15 @@ TEST_F(ToolServerTest, ARefusalAndTheSettingAreTheServers) {
   Tool setting({"--setting"});
   EXPECT_EQ(setting.Line(), "enabled");
   EXPECT_EQ(setting.Finish(), 0) << setting.Stderr();
-  server_.RefuseWith("org.freedesktop.DBus.Error.Failed");
+  server_.RefuseWith("org.freedesktop.DBus.Error.Failed", "do not disturb is on");
   Tool refused({"T"});
   EXPECT_EQ(refused.Line(), "");
   EXPECT_EQ(refused.Finish(), 5);
+  // With the server's own words at the end.
   EXPECT_NE(
-      refused.Stderr().find("ShowToastWithContent failed with 0x800710E0 (ERROR_OPERATION_REFUSED) while "
-                            "showing the toast: the notification server refused the toast"),
+      refused.Stderr().find("brevanote-toast: ShowToastWithContent failed with 0x800710E0 "
+                            "(ERROR_OPERATION_REFUSED) while showing the toast: the notification server "
+                            "refused the toast: org.freedesktop.DBus.Error.Failed: do not disturb is on\n"),
       std::string::npos)
       << refused.Stderr();
 }

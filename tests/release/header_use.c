@@ -66,6 +66,8 @@ int ShowRich(void) {
   BrevanoteButton buttons[BREVANOTE_MAX_BUTTONS];
   ToastId id = 0;
   int32_t setting = BrevanoteNotificationsEnabled;
+  BrevanoteChar words[64];
+  uint32_t length = 0;
   BrevanoteHRESULT result;
   BrevanoteEventHandler handler = OnEvent;
   options.size = sizeof(options);
@@ -94,5 +96,6 @@ int ShowRich(void) {
   result += RemoveToast(id) + RemoveToastsByTag(text, 0) + RemoveToastGroup(0) + RemoveAllToasts();
   result += GetNotificationSetting(&setting);
   UnInitializeToasts();
+  result += GetLastToastErrorText(words, (uint32_t)(sizeof(words) / sizeof(words[0])), &length) + (BrevanoteHRESULT)length;
   return (int)result + setting + BrevanoteDismissalTimedOut + BrevanoteScenarioUrgent;
 }

@@ -1,5 +1,7 @@
 #include "support/test_screen.h"
 
+#include "platform/standin/originated_error.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -17,7 +19,17 @@ public:
     std::function<void(ToastNotification&)> hook;
     try {
       const std::string xml = toast.ContentXml();
-      const std::lock_guard<std::mutex> hold(mutex);
+      std::unique_lock<std::mutex> hold(mutex);
+      if (FAILED(refusal)) {
+        const HRESULT answer = refusal;
+        const HRESULT wordsFor = refusalWordsFor;
+        const WideString words = refusalWords;
+        hold.unlock();
+        if (!words.empty()) {
+          OriginateError(wordsFor, words);
+        }
+        return answer;
+      }
       shown.emplace_back(&toast);
       log.push_back(ScreenAction{ScreenAction::Shown, &toast, appId, xml});
       hook = showHook;
@@ -78,6 +90,9 @@ public:
   std::function<void(ToastNotification&)> showHook;
   std::function<void(ToastNotification&)> hideHook;
   winrt_toast::NotificationSetting setting = winrt_toast::NotificationSetting_Enabled;
+  HRESULT refusal = S_OK;
+  HRESULT refusalWordsFor = S_OK;
+  WideString refusalWords;
 };
 
 Screen& TheScreen() {
@@ -119,6 +134,8 @@ void ClearScreen() {
     showHook.swap(screen.showHook);
     hideHook.swap(screen.hideHook);
     screen.setting = winrt_toast::NotificationSetting_Enabled;
+    screen.refusal = S_OK;
+    screen.refusalWords.clear();
   }
   // Released outside the mutex: a toast's end releases the module's handlers.
   ClearHistory();
@@ -140,6 +157,14 @@ void SetHideHook(std::function<void(ToastNotification&)> hook) {
   Screen& screen = TheScreen();
   const std::lock_guard<std::mutex> hold(screen.mutex);
   screen.hideHook = std::move(hook);
+}
+
+void SetShowRefusal(HRESULT answer, WideString words, HRESULT wordsFor) {
+  Screen& screen = TheScreen();
+  const std::lock_guard<std::mutex> hold(screen.mutex);
+  screen.refusal = answer;
+  screen.refusalWords = std::move(words);
+  screen.refusalWordsFor = wordsFor != 0 ? wordsFor : answer;
 }
 
 } // namespace standin

@@ -36,6 +36,11 @@ void SetNotificationSetting(winrt_toast::NotificationSetting setting);
 // Called inside every successful Show, after the toast is on screen; a test
 // uses it to deliver an event before ShowToast has returned.
 void SetShowHook(std::function<void(ToastNotification&)> hook);
+// From now on every Show is refused with `answer`, and the refusal leaves
+// `words` in the showing thread's error object, as the platform leaves its
+// own text there, naming the code `wordsFor` (0: `answer`); S_OK shows
+// again. ClearScreen ends it.
+void SetShowRefusal(HRESULT answer, WideString words = {}, HRESULT wordsFor = 0);
 // Called inside every successful Hide, after the toast left the screen, on
 // the hiding thread: a platform may deliver the toast's Dismissed event there.
 void SetHideHook(std::function<void(ToastNotification&)> hook);

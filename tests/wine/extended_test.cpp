@@ -125,6 +125,12 @@ TEST_F(ExtendedTest, EveryExportPopsExactlyItsArguments) {
   const Called all = Call(Module().RemoveAllToasts);
   EXPECT_EQ(all.result, 0u);
   EXPECT_EQ(all.popped, 0);
+  wchar_t words[8] = {};
+  std::uint32_t length = 1;
+  const Called text = Call(Module().GetLastToastErrorText, &words[0], std::uint32_t{8}, &length);
+  EXPECT_EQ(text.result, 0u);
+  EXPECT_EQ(text.popped, 12);
+  EXPECT_EQ(length, 0u);
   // A refusal comes back the same way.
   const Called refused =
       Call(Module().InitializeToastsWithOptions, static_cast<const BrevanoteOptions*>(nullptr));

@@ -18,7 +18,8 @@ bool Exports::Complete() const {
   return InitializeToasts != nullptr && UnInitializeToasts != nullptr && ShowToast != nullptr &&
          HideToast != nullptr && IsMetroMode != nullptr && InitializeToastsWithOptions != nullptr &&
          ShowToastWithContent != nullptr && RemoveToast != nullptr && RemoveToastsByTag != nullptr &&
-         RemoveToastGroup != nullptr && RemoveAllToasts != nullptr && GetNotificationSetting != nullptr;
+         RemoveToastGroup != nullptr && RemoveAllToasts != nullptr && GetNotificationSetting != nullptr &&
+         GetLastToastErrorText != nullptr;
 }
 
 namespace {
@@ -43,6 +44,7 @@ LoadedModule::LoadedModule() : module_(LoadLibraryW(ModulePath().c_str())) {
   Find(module_, "RemoveToastGroup", exports_.RemoveToastGroup);
   Find(module_, "RemoveAllToasts", exports_.RemoveAllToasts);
   Find(module_, "GetNotificationSetting", exports_.GetNotificationSetting);
+  Find(module_, "GetLastToastErrorText", exports_.GetLastToastErrorText);
 }
 
 LoadedModule::~LoadedModule() { Free(); }

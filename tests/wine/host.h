@@ -35,6 +35,7 @@ struct Exports {
   decltype(&::RemoveToastGroup) RemoveToastGroup = nullptr;
   decltype(&::RemoveAllToasts) RemoveAllToasts = nullptr;
   decltype(&::GetNotificationSetting) GetNotificationSetting = nullptr;
+  decltype(&::GetLastToastErrorText) GetLastToastErrorText = nullptr;
   bool Complete() const;
 };
 

@@ -30,6 +30,7 @@ wine_toast_tool() {
     shift 3
     local out status
     out="$(cd "$folder" && timeout 60 env ${on_show:+BREVANOTE_STANDIN_EVENT_ON_SHOW=$on_show} \
+      ${refuse:+"BREVANOTE_STANDIN_REFUSE_SHOWS=$refuse"} \
       "$wine" "$exe" "$@" 2>&1)"
     status=$?
     out="$(tr -d '\r' <<<"$out")"
@@ -74,6 +75,10 @@ wine_toast_tool() {
   on_show=1 tool_expect "dismissed" 11 "^dismissed 7 (user|unknown)$" --tag 7 -w T
   on_show=2 tool_expect "failed" 12 "^failed 7 0x" --tag 7 -w T
   on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --tag 7 T
+  local refuse
+  refuse="the service is full" tool_expect "a refusal with the platform's own words" 5 \
+    "ShowToastWithContent failed with 0x800710E0 \(ERROR_OPERATION_REFUSED\) while showing the toast: the notification server refused the toast: the service is full( \(system: .+\))?$" \
+    T
   tool_expect "a failure with the system's text" 4 \
     "InitializeToastsWithOptions failed with 0x80070057 \(E_INVALIDARG\) while composing .*'\.\.' segment \(system: .+\)$" \
     -a "../Elsewhere" T

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/standin/win32_api.h"
+#include "platform/standin/win32_error_info.h"
 #include "platform/standin/win32_shell.h"
 #include "platform/standin/win32_system.h"
 #include "platform/standin/win32_types.h"

@@ -10,4 +10,10 @@ std::string Narrow(const WCHAR* text, std::size_t length) {
   return out;
 }
 
+WideString Widen(std::string_view text) {
+  WideString out;
+  static_cast<void>(utf::FromUtf8(text, out, utf::Invalid::Replace));
+  return out;
+}
+
 } // namespace standin

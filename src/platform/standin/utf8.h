@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -13,5 +14,9 @@ namespace standin {
 // a person reads, or its document, is shown with the one character
 // replaced rather than not at all, as Windows draws such text.
 std::string Narrow(const WCHAR* text, std::size_t length);
+
+// What others said (a bus peer's error message), with U+FFFD in place of
+// each ill-formed part, for the same reason.
+WideString Widen(std::string_view text);
 
 } // namespace standin

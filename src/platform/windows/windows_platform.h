@@ -16,6 +16,9 @@
 #include <roapi.h>
 #include <winstring.h>
 
+// The thread's error object: GetErrorInfo, SetErrorInfo, IErrorInfo, BSTR.
+#include <oleauto.h>
+
 // The Start-menu shortcut and the immersive-mode query: shell link,
 // property store, persist file, application visibility, the process's
 // executable path. The IID_/CLSID_ symbols and PKEY_AppUserModel_ID come

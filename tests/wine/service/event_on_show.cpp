@@ -2,8 +2,12 @@
 // host linked only against an import library) still hears its toasts'
 // events: with BREVANOTE_STANDIN_EVENT_ON_SHOW set to 0 (activated), 1
 // (dismissed) or 2 (failed) in its environment, every toast shown raises
-// that event on a platform thread before Show returns.
+// that event on a platform thread before Show returns. With
+// BREVANOTE_STANDIN_REFUSE_SHOWS set, every Show is refused with
+// 0x800710E0 and leaves the variable's text as the platform's words.
 #include "service/service_control.h"
+
+#include <windows.h>
 
 #include <cstdlib>
 
@@ -18,7 +22,18 @@ bool ArmFromEnvironment() {
   return true;
 }
 
+bool RefuseFromEnvironment() {
+  wchar_t words[512];
+  const DWORD length = GetEnvironmentVariableW(L"BREVANOTE_STANDIN_REFUSE_SHOWS", words, 512);
+  if (length == 0 || length >= 512) {
+    return false;
+  }
+  StandinRefuseShows(static_cast<long>(0x800710E0u), words);
+  return true;
+}
+
 // At load of the service, before the first activation reaches it.
 const bool kArmed = ArmFromEnvironment();
+const bool kRefusing = RefuseFromEnvironment();
 
 } // namespace

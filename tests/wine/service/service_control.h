@@ -64,6 +64,11 @@ STANDIN_SERVICE_API void StandinSetVisibility(int available, int launcherVisible
  * button's), as StandinDeliverToLatest does. */
 STANDIN_SERVICE_API int StandinActivateLatest(const wchar_t* arguments);
 
+/* From now on every Show is refused with hr, and the refusal leaves words
+ * (null: none) in the showing thread's error object, as the platform's own
+ * text for hr; 0 shows again. StandinReset ends it. */
+STANDIN_SERVICE_API void StandinRefuseShows(long hr, const wchar_t* words);
+
 /* Toasts of the module's application identity in the notification history. */
 STANDIN_SERVICE_API unsigned StandinInHistory(void);
 

@@ -230,6 +230,10 @@ int StandinActivateLatest(const wchar_t* arguments) {
   return 1;
 }
 
+void StandinRefuseShows(long hr, const wchar_t* words) {
+  standin::SetShowRefusal(static_cast<HRESULT>(hr), words != nullptr ? WideString(words) : WideString());
+}
+
 unsigned StandinInHistory(void) {
   return static_cast<unsigned>(standin::History("Zalvorink Lab.QRN.Toasts").size());
 }

@@ -5,6 +5,7 @@
 #include "platform/standin/desktop/session_bus.h"
 #include "platform/standin/desktop/shown_labels.h"
 #include "platform/standin/module_singleton.h"
+#include "platform/standin/originated_error.h"
 #include "platform/standin/shortcut_names.h"
 #include "platform/standin/utf8.h"
 #include "platform/winrt_notifications.h"
@@ -337,6 +338,18 @@ HRESULT ResultOf(const BusReply& reply) {
   return MeansNoServer(reply.errorName) ? kNoNotificationServer : kNotificationRefused;
 }
 
+// The bus's words for a failed call, "NAME: MESSAGE", which the caller of
+// the failed Show finds in its thread's error object.
+void OriginateBusError(HRESULT result, const BusReply& reply) noexcept {
+  try {
+    const std::string text =
+        reply.errorMessage.empty() ? reply.errorName : reply.errorName + ": " + reply.errorMessage;
+    OriginateError(result, Widen(text));
+  } catch (const std::bad_alloc&) {
+    // The caller gets the code alone.
+  }
+}
+
 std::string Utf8(const WideString& text) { return Narrow(text.data(), text.size()); }
 
 // The image-path hint: a file:// URI of an absolute path. The content's
@@ -662,7 +675,11 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
     desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),
                           desktop.pending.end());
   }
-  return ResultOf(reply);
+  const HRESULT result = ResultOf(reply);
+  if (FAILED(result) && !reply.errorName.empty()) {
+    OriginateBusError(result, reply);
+  }
+  return result;
 }
 
 void HideFromDesktop(const PresentedToast* toast) {

@@ -1,0 +1,151 @@
+// GetLastToastErrorText: the platform's words for the calling thread's last
+// failing export call reach the host, and only for that call; the copy's
+// contract (truncation, the length, null arguments).
+#include "platform/standin/originated_error.h"
+#include "support/standin_fixture.h"
+#include "support/test_screen.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x800710E0u);
+constexpr HRESULT kBufferTooSmall = static_cast<HRESULT>(0x8007007Au);
+const WideString kWords = WIDE("org.freedesktop.Notifications.Error.Refused: too many toasts");
+
+// The whole text, as a host that sizes its buffer first gets it.
+WideString LastErrorText() {
+  uint32_t length = 0xFFFFFFFFu;
+  const HRESULT sized = GetLastToastErrorText(nullptr, 0, &length);
+  EXPECT_EQ(sized, length == 0 ? S_OK : kBufferTooSmall);
+  WideString text(length + 1, WCHAR{'#'});
+  EXPECT_EQ(GetLastToastErrorText(&text[0], length + 1, &length), S_OK);
+  EXPECT_EQ(text[length], 0);
+  text.resize(length);
+  return text;
+}
+
+BrevanoteToast Content() {
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = WIDE("Title");
+  toast.body = WIDE("Body");
+  return toast;
+}
+
+class ErrorTextTest : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    ASSERT_EQ(InitializeToasts(&host_, WIDE("Error Text Test")), S_OK);
+  }
+
+  static HRESULT ShowRich() {
+    const BrevanoteToast toast = Content();
+    ToastId id = 0;
+    return ShowToastWithContent(&toast, &id);
+  }
+};
+
+TEST_F(ErrorTextTest, ARefusalsWordsReachTheHostUntilTheNextCall) {
+  EXPECT_EQ(LastErrorText(), WideString());
+  standin::SetShowRefusal(kRefused, kWords);
+  EXPECT_EQ(ShowRich(), kRefused);
+  EXPECT_EQ(LastErrorText(), kWords);
+  // Asking again changes nothing.
+  EXPECT_EQ(LastErrorText(), kWords);
+
+  // The five exports too, and each next call of any export starts afresh.
+  ToastId id = 0;
+  EXPECT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), kRefused);
+  EXPECT_EQ(LastErrorText(), kWords);
+  EXPECT_EQ(IsMetroMode(), 0);
+  EXPECT_EQ(LastErrorText(), WideString());
+
+  EXPECT_EQ(ShowRich(), kRefused);
+  standin::SetShowRefusal(S_OK);
+  EXPECT_EQ(RemoveAllToasts(), S_OK);
+  EXPECT_EQ(LastErrorText(), WideString());
+
+  // A failure without words of its own reports none, never older ones.
+  standin::SetShowRefusal(kRefused, kWords);
+  EXPECT_EQ(ShowRich(), kRefused);
+  standin::SetShowRefusal(kRefused);
+  EXPECT_EQ(ShowRich(), kRefused);
+  EXPECT_EQ(LastErrorText(), WideString());
+
+  // Nothing is left in the thread's error object for the host to trip on.
+  standin::SetShowRefusal(kRefused, kWords);
+  EXPECT_EQ(ShowRich(), kRefused);
+  IErrorInfo* left = nullptr;
+  EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
+  EXPECT_EQ(left, nullptr);
+}
+
+TEST_F(ErrorTextTest, WordsThatAreNotTheCallsAreLeftOut) {
+  // Words the platform left for another failing call.
+  standin::SetShowRefusal(kRefused, kWords, E_FAIL);
+  EXPECT_EQ(ShowRich(), kRefused);
+  EXPECT_EQ(LastErrorText(), WideString());
+
+  // The host's own error object, from before the call.
+  standin::SetShowRefusal(kRefused);
+  standin::OriginateError(kRefused, WIDE("the host's own failure"));
+  EXPECT_EQ(ShowRich(), kRefused);
+  EXPECT_EQ(LastErrorText(), WideString());
+
+  // Another thread's failure, and this thread's from another thread.
+  standin::SetShowRefusal(kRefused, kWords);
+  EXPECT_EQ(ShowRich(), kRefused);
+  WideString seenElsewhere = WIDE("unread");
+  std::thread([&seenElsewhere] { seenElsewhere = LastErrorText(); }).join();
+  EXPECT_EQ(seenElsewhere, WideString());
+  EXPECT_EQ(LastErrorText(), kWords);
+}
+
+TEST_F(ErrorTextTest, TheCopyIsCutAtTheBufferAndTerminated) {
+  // "ab", a surrogate pair (U+1F514), "c": five units.
+  const WideString words = {WCHAR{'a'}, WCHAR{'b'}, WCHAR{0xD83D}, WCHAR{0xDD14}, WCHAR{'c'}};
+  standin::SetShowRefusal(kRefused, words);
+  ASSERT_EQ(ShowRich(), kRefused);
+
+  struct Case {
+    uint32_t capacity;
+    HRESULT result;
+    WideString copied;
+  } const cases[] = {
+      {1, kBufferTooSmall, WideString()},
+      {2, kBufferTooSmall, words.substr(0, 1)},
+      {3, kBufferTooSmall, words.substr(0, 2)},
+      {4, kBufferTooSmall, words.substr(0, 2)}, // not half of the pair
+      {5, kBufferTooSmall, words.substr(0, 4)},
+      {6, S_OK, words},
+      {64, S_OK, words},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.capacity);
+    WCHAR buffer[65];
+    std::fill(std::begin(buffer), std::end(buffer), WCHAR{'#'});
+    uint32_t length = 0;
+    EXPECT_EQ(GetLastToastErrorText(buffer, each.capacity, &length), each.result);
+    EXPECT_EQ(length, words.size());
+    EXPECT_EQ(WideString(buffer), each.copied);
+    EXPECT_EQ(buffer[each.capacity], WCHAR{'#'}) << "written past the capacity";
+  }
+
+  // Null arguments: the length may be left out; a buffer may not, unless
+  // its capacity is 0.
+  WCHAR buffer[8] = {};
+  EXPECT_EQ(GetLastToastErrorText(buffer, 8, nullptr), S_OK);
+  EXPECT_EQ(WideString(buffer), words);
+  uint32_t length = 77;
+  EXPECT_EQ(GetLastToastErrorText(nullptr, 8, &length), E_INVALIDARG);
+  EXPECT_EQ(length, 77u);
+  EXPECT_EQ(GetLastToastErrorText(nullptr, 0, nullptr), kBufferTooSmall);
+  EXPECT_EQ(LastErrorText(), words);
+}
+
+} // namespace
