@@ -193,10 +193,15 @@ Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, To
     InterfaceRef<IXmlNode> appended;
     source->AppendChild(child.Get(), appended.Put());
   }
-  InterfaceRef<IXmlNodeList> texts;
-  document->GetElementsByTagName(StringReference(WIDE("text")).Get(), texts.Put());
-  Append(document.Get(), texts.Get(), 0, title);
-  Append(document.Get(), texts.Get(), 1, body);
+  // The list goes where the module's goes, before the notifier is made:
+  // which platform objects are alive decides where the heap puts the next
+  // ones, the handler among them, and so what an event finds in its caches.
+  {
+    InterfaceRef<IXmlNodeList> texts;
+    document->GetElementsByTagName(StringReference(WIDE("text")).Get(), texts.Put());
+    Append(document.Get(), texts.Get(), 0, title);
+    Append(document.Get(), texts.Get(), 1, body);
+  }
 
   InterfaceRef<IToastNotifier> notifier;
   statics->CreateToastNotifierWithId(StringReference(kAppId).Get(), notifier.Put());

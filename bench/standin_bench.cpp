@@ -64,7 +64,12 @@ enum Side { kModule, kBare };
 
 struct Shown {
   ToastId id = 0;
+  // The benchmark's own reference, by which it raises the toast's events.
   Toast toast;
+  // The bare host's reference, the counterpart of the module's table entry:
+  // given back when the toast is hidden or its event has arrived, as the
+  // module gives back its entry's, so that both sides make that Release.
+  Toast host;
 };
 
 // `timed`: only what the host itself gets back, so that neither side does
@@ -78,16 +83,20 @@ Shown Show(Side side, const WCHAR* image, bool timed = false) {
     }
   } else {
     static ToastId bareIds = 0;
-    shown.toast = bench::BareShow(kTitle, kBody, image, ++bareIds);
+    shown.host = bench::BareShow(kTitle, kBody, image, ++bareIds);
+    if (!timed) {
+      shown.toast = shown.host;
+    }
   }
   return shown;
 }
 
-void Hide(Side side, const Shown& shown) {
+void Hide(Side side, Shown& shown) {
   if (side == kModule) {
     HideToast(shown.id);
   } else {
-    bench::BareHide(shown.toast.Get());
+    bench::BareHide(shown.host.Get());
+    shown.host.Reset();
   }
 }
 
@@ -139,7 +148,7 @@ void ShowBenchmark(benchmark::State& state, const WCHAR* image) {
       }
     });
     for (const Side side : {kModule, kBare}) {
-      for (const Shown& shown : batches[side]) {
+      for (Shown& shown : batches[side]) {
         Hide(side, shown);
       }
     }
@@ -152,9 +161,9 @@ void HideBenchmark(benchmark::State& state) {
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    const Batches batches = ShowBatches(kBatch);
+    Batches batches = ShowBatches(kBatch);
     TimePair(iteration++, spent, [&](Side side) {
-      for (const Shown& shown : batches[side]) {
+      for (Shown& shown : batches[side]) {
         Hide(side, shown);
       }
     });
@@ -168,10 +177,13 @@ void EventBenchmark(benchmark::State& state, bench::Event event) {
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    const Batches batches = ShowBatches(kBatch);
+    Batches batches = ShowBatches(kBatch);
     TimePair(iteration++, spent, [&](Side side) {
-      for (const Shown& shown : batches[side]) {
+      for (Shown& shown : batches[side]) {
         bench::Raise(shown.toast.Get(), event);
+        // The bare host forgets its toast (the module's reference went in
+        // the event); nothing on the module's side.
+        shown.host.Reset();
       }
     });
   }
@@ -186,13 +198,13 @@ void UnInitializeBenchmark(benchmark::State& state) {
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    const Batches batches = ShowBatches(n, false);
+    Batches batches = ShowBatches(n, false);
     TimePair(iteration++, spent, [&](Side side) {
       if (side == kModule) {
         UnInitializeToasts();
       } else {
-        for (const Shown& shown : batches[kBare]) {
-          bench::BareHide(shown.toast.Get());
+        for (Shown& shown : batches[kBare]) {
+          Hide(kBare, shown);
         }
       }
     });

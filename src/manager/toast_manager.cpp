@@ -125,12 +125,13 @@ InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
   return shownToasts_.Take(id);
 }
 
-void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept {
-  static const ToastEventDetails none;
-  DispatchToastEvent(id, kind, none);
-}
+void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept { Dispatch(id, kind, nullptr); }
 
 void ToastManager::DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept {
+  Dispatch(id, kind, &details);
+}
+
+void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {
   // Released after the lock is let go, as the last reference may end the
   // platform's toast.
   InterfaceRef<IToastNotification> taken;
@@ -139,10 +140,6 @@ void ToastManager::DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDe
   // between.
   const ScopedLock hold(lock_);
   taken = shownToasts_.Take(id);
-  NotifyHost(id, kind, details);
-}
-
-void ToastManager::NotifyHost(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept {
   if (callback_ != nullptr) {
     try {
       callback_->OnToastEvent(id, kind);
@@ -151,16 +148,21 @@ void ToastManager::NotifyHost(ToastId id, INT32 kind, const ToastEventDetails& d
     }
     return;
   }
-  if (handler_ == nullptr) {
-    return;
+  if (handler_ != nullptr) {
+    NotifyHandler(id, kind, details);
   }
+}
+
+void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {
+  static const ToastEventDetails none;
+  const ToastEventDetails& given = details != nullptr ? *details : none;
   BrevanoteToastEvent event{};
   event.size = sizeof(event);
   event.id = id;
   event.kind = kind;
-  event.reason = kind == ToastEventDismissed ? details.reason : BrevanoteDismissalUnknown;
-  event.errorCode = kind == ToastEventFailed ? details.errorCode : S_OK;
-  event.arguments = details.arguments.c_str();
+  event.reason = kind == ToastEventDismissed ? given.reason : BrevanoteDismissalUnknown;
+  event.errorCode = kind == ToastEventFailed ? given.errorCode : S_OK;
+  event.arguments = given.arguments.c_str();
   // A C function: nothing is thrown through it.
   handler_(handlerContext_, &event);
 }

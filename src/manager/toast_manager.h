@@ -63,8 +63,11 @@ private:
   void ForgetAll();
   void EndOwnRuntimeInitialization() noexcept;
   static void HideNotification(winrt_toast::IToastNotification* toast);
-  // Calls the host, with the lock held by the caller.
-  void NotifyHost(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept;
+  // Forgets the toast and tells the host, in one hold of the lock; null
+  // details for a toast of the first interface.
+  void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
+  // Calls the second interface's handler, with the lock held by the caller.
+  void NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Records a second-interface toast under its label, forgetting the toasts
   // it replaces; under the lock.
   void RecordLabelledToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast,

@@ -17,8 +17,14 @@ std::size_t ToastTable::LowerBound(ToastId id) const noexcept {
   if (id > ids_[size - 1]) {
     return size;
   }
-  // Ids are recorded one after the other, so until holes are squeezed out
-  // an id sits at its distance from the first: one probe finds it.
+  // Ids are recorded one after the other and nothing moves until the next
+  // squeeze, so an id sits at its distance from the newest when it was
+  // recorded after the last squeeze (the toasts whose events come first),
+  // else often at its distance from the first: one probe finds it.
+  const std::size_t fromNewest = ids_[size - 1] - id;
+  if (fromNewest < size && ids_[size - 1 - fromNewest] == id) {
+    return size - 1 - fromNewest;
+  }
   const std::size_t offset = id - ids_[0];
   if (offset < size && ids_[offset] == id) {
     return offset;
@@ -69,6 +75,12 @@ void ToastTable::Reserve(std::size_t wanted) {
 }
 
 void ToastTable::Put(ToastId id, Toast toast) {
+  // Holes are squeezed out here, not where they are made: an event or a
+  // hide then never moves the table, and ids keep their places for the
+  // one-probe lookup until the next record.
+  if (holes_ * 2 > ids_.size() && ids_.size() >= kFewestToSqueeze) {
+    Squeeze();
+  }
   if (ids_.empty() || ids_.back() < id) {
     Reserve(ids_.size() + 1);
     ids_.push_back(id);
@@ -100,8 +112,6 @@ ToastTable::Toast ToastTable::Take(ToastId id) noexcept {
   ++holes_;
   if (at + 1 == ids_.size()) {
     DropTrailingHoles();
-  } else if (holes_ * 2 > ids_.size() && ids_.size() >= kFewestToSqueeze) {
-    Squeeze();
   }
   return taken;
 }

@@ -9,10 +9,12 @@
 // of reserve. Only after the counter wraps does an id land in the middle.
 //
 // Taking an entry out leaves a hole: the id stays, the reference goes, and
-// no other entry moves. Holes at the end are dropped at once; the rest are
-// squeezed out in one pass when they outnumber the live entries, so a take
-// costs O(log n) amortized and the arrays never hold more than twice the
-// live entries.
+// no other entry moves. Holes at the end are dropped at once; the rest wait
+// for the next record, which squeezes them out in one pass when they
+// outnumber the live entries. So a take (an event, a hide) never moves the
+// table and finds an id with one probe, by its distance from the first or
+// from the newest entry; squeezing costs a record O(1) amortized; and after
+// a record the arrays hold at most twice the live entries.
 #pragma once
 
 #include "brevanote.h"
