@@ -124,8 +124,13 @@ private:
   void Initialize() {
     ToastCallback* const callbacks[] = {&a_, &b_, nullptr};
     ToastCallback* callback = callbacks[input_.Byte() % 3];
-    const WCHAR* const names[] = {WIDE("Fuzz"), WIDE("Other"), WIDE(""), nullptr};
-    const WCHAR* name = names[input_.Byte() % 4];
+    // Mostly the same name: the manager does not look at it, and each change
+    // has the module replace its shortcut, which was a fifth of an
+    // execution when half the initializations changed it. Now and then
+    // another one, so that a replacement still meets the armed faults.
+    const WCHAR* const names[] = {WIDE("Fuzz"), WIDE("Fuzz"),  WIDE("Fuzz"), WIDE("Fuzz"),
+                                  WIDE("Fuzz"), WIDE("Other"), WIDE(""),     nullptr};
+    const WCHAR* name = names[input_.Byte() % 8];
     const HRESULT hr = InitializeToasts(callback, name);
     if (callback == nullptr || name == nullptr || name[0] == 0) {
       Check(hr == E_INVALIDARG, "InitializeToasts with a missing argument answers E_INVALIDARG");
