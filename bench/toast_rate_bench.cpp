@@ -44,8 +44,11 @@ constexpr auto kPatience = std::chrono::seconds(10);
 class CountingCallback final : public ToastCallback {
 public:
   void OnToastEvent(ToastId /*id*/, int32_t /*kind*/) override {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    ++events_;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      ++events_;
+    }
+    // Off the mutex, which the woken waiter takes at once.
     changed_.notify_all();
   }
   bool WaitFor(long events) {

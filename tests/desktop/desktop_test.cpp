@@ -433,6 +433,67 @@ TEST_F(ServerTest, TeardownWithToastsOnScreenWhileTheServerSendsEvents) {
   EXPECT_EQ(callback_.Events().size(), heard) << "events after the teardown";
 }
 
+// The host's callback runs on the bus thread that read the server's signal,
+// and calls the module back there: its Show waits for the server's answer,
+// which the bus's other thread must read, and its hide and, at the end of
+// a chain where each dismissal shows and hides the next toast, its
+// teardown go out too.
+TEST_F(ServerTest, TheCallbackShowsHidesAndTearsDownOnTheDeliveringThread) {
+  standin::SetShowAnswerWait(2s); // an answer nobody reads fails the Show soon
+  Initialize();
+  constexpr int kChain = 30;
+  std::atomic<int> shown{0};
+  std::atomic<HRESULT> failure{S_OK};
+  callback_.SetReaction([&](ToastId, int32_t) {
+    if (shown.load() == kChain) {
+      UnInitializeToasts();
+      return;
+    }
+    ToastId next = 0;
+    const HRESULT result = ShowToast(u"Chain", u"next", nullptr, 0, &next);
+    if (result != S_OK) {
+      failure = result;
+      return;
+    }
+    ++shown;
+    HideToast(next);
+  });
+  HideToast(Show(u"Chain", u"first"));
+  ASSERT_TRUE(Eventually([&] { return callback_.Events().size() == kChain + 1; }, 20s))
+      << callback_.Events().size() << " events";
+  EXPECT_EQ(failure.load(), S_OK);
+  EXPECT_TRUE(Eventually([&] { return server_.Showing() == 0; }));
+  std::this_thread::sleep_for(100ms);
+  const std::vector<Event> events = callback_.Events();
+  EXPECT_EQ(events.size(), kChain + 1u) << "events after the teardown";
+  EXPECT_TRUE(std::all_of(events.begin(), events.end(),
+                          [](const Event& each) { return each.kind == ToastEventDismissed; }));
+}
+
+// Signals that come while the host's callback is still busy wait for it:
+// every close reaches the host once, in the order the server sent them.
+TEST_F(ServerTest, ClosesDuringASlowCallbackArriveOnceAndInOrder) {
+  Initialize();
+  constexpr std::uint32_t kToasts = 60;
+  std::vector<ToastId> ids;
+  for (std::uint32_t i = 0; i < kToasts; ++i) {
+    ids.push_back(Show(u"Many", u"closed in reverse"));
+  }
+  callback_.SetReaction([](ToastId id, int32_t) {
+    if (id % 8 == 0) {
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  std::vector<Event> expected;
+  for (std::uint32_t id = kToasts; id >= 1; --id) {
+    server_.Close(id, 2);
+    expected.push_back({ids[id - 1], ToastEventDismissed});
+  }
+  ASSERT_TRUE(Eventually([&] { return callback_.Events().size() >= kToasts; }, 10s));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(callback_.Events(), expected);
+}
+
 // Without a bus the toasts go to the terminal and time out there.
 class TerminalTest : public DesktopTest {
 protected:

@@ -14,13 +14,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace standin {
@@ -33,8 +31,6 @@ constexpr std::uint32_t kClosedByCall = 3;
 
 // How long Show waits for the server's answer, unless set otherwise.
 constexpr std::chrono::milliseconds kDefaultShowWait{10'000};
-// At exit, how long the delivering thread is given to finish an event.
-constexpr std::chrono::milliseconds kExitGrace{2000};
 
 constexpr char kDefaultAction[] = "default";
 
@@ -60,8 +56,9 @@ struct Delivery {
   WideString arguments; // of an activation
 };
 
-// One Show waiting for the server's answer. The answer and the end of the
-// wait both come on the bus thread, so whichever is first decides.
+// One Show waiting for the server's answer. The answer (with the I/O) and
+// the end of the wait (on the Show's thread) each decide under the mutex,
+// so whichever is first decides.
 struct PendingShow {
   std::mutex mutex;
   std::condition_variable answered;
@@ -71,23 +68,18 @@ struct PendingShow {
 
 struct Desktop {
   std::mutex mutex;
-  std::condition_variable changed;
   std::shared_ptr<SessionBus> bus; // null once ended
   std::string busId;               // a unique name names a server on this bus alone
   bool bodyMarkup = false;         // the server reads the body as markup
   bool actions = false;            // the server shows actions beside the default one
   std::vector<OnServer> shown;
   std::vector<std::shared_ptr<PendingShow>> pending;
-  std::deque<Delivery> queue;
-  std::thread deliverer;
-  bool ending = false;
-  bool delivererDone = false;
   std::chrono::milliseconds showWait = kDefaultShowWait;
 };
 
-// Outlives the module's teardown, which still hides toasts here; its
-// threads end at EndDesktop first (at exit, or at the unload of a module
-// that asked for the notification setting but showed no toast).
+// Outlives the module's teardown, which still hides toasts here; the bus
+// and its threads end at EndDesktop first (at exit, or at the unload of a
+// module that asked for the notification setting but showed no toast).
 Desktop& TheDesktop() { return ModuleSingleton<Desktop>(); }
 
 // False when the Show was decided before.
@@ -116,42 +108,21 @@ std::string ServerKey(const std::string& busId, const std::string& name) {
   return key;
 }
 
-// Under the desktop's mutex.
+// Under the desktop's mutex, from a callback of the bus: the event goes to
+// the toast's handlers on the thread that read it, once that thread has
+// handed on the bus's I/O, since the handlers take the module's lock.
 void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent event, INT32 detail,
            WideString arguments = {}) {
-  desktop.queue.push_back(Delivery{std::move(toast), event, detail, std::move(arguments)});
-  desktop.changed.notify_all();
-}
-
-void DeliverEvents() {
-  Desktop& desktop = TheDesktop();
-  for (;;) {
-    Delivery next;
-    {
-      std::unique_lock<std::mutex> hold(desktop.mutex);
-      desktop.changed.wait(hold, [&desktop] { return desktop.ending || !desktop.queue.empty(); });
-      if (desktop.ending) {
-        break;
-      }
-      next = std::move(desktop.queue.front());
-      desktop.queue.pop_front();
-    }
-    // Without the mutex: the toast's handlers take the module's lock.
-    if (next.event == ToastEvent::Activated) {
-      next.toast->DeliverActivation(next.arguments);
+  if (!desktop.bus) {
+    return; // ended: `shown` is empty, and no event is due
+  }
+  desktop.bus->Deliver([delivery = Delivery{std::move(toast), event, detail, std::move(arguments)}] {
+    if (delivery.event == ToastEvent::Activated) {
+      delivery.toast->DeliverActivation(delivery.arguments);
     } else {
-      next.toast->Deliver(next.event, next.detail);
+      delivery.toast->Deliver(delivery.event, delivery.detail);
     }
-  }
-  // Undelivered events, released after the mutex, at the end, as in
-  // OnNotificationClosed.
-  std::deque<Delivery> dropped;
-  {
-    const std::lock_guard<std::mutex> hold(desktop.mutex);
-    dropped.swap(desktop.queue);
-    desktop.delivererDone = true;
-  }
-  desktop.changed.notify_all();
+  });
 }
 
 INT32 DismissalReason(std::uint32_t closeReason) {
@@ -167,10 +138,9 @@ INT32 DismissalReason(std::uint32_t closeReason) {
   }
 }
 
-// The bus thread's part: it only looks up and queues, never waits. It
-// takes no reference to the bus: the last one released on the bus thread
-// would end the bus there, and the end joins that thread. The bus lives
-// while its thread runs this.
+// The callbacks of the bus: they only look up and queue, never wait, as
+// they run with the bus's I/O. They take no reference to the bus, whose
+// end would then come from its own I/O; the bus lives while they run.
 void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
   Desktop& desktop = TheDesktop();
   SessionBus* bus = nullptr;
@@ -265,9 +235,9 @@ void OnServerChanged(const std::string& oldOwner, const std::string& /*newOwner*
 }
 
 // Runs at exit, before the module's own teardown (registered at load, so
-// it runs later): the bus ends, Shows still waiting are answered, and the
-// delivering thread is joined, or left detached when it is stuck behind
-// the module's lock, which the exiting thread might hold.
+// it runs later): Shows still waiting are answered and the bus ends; a
+// thread of its own that is stuck behind the module's lock, which the
+// exiting thread might hold, is left behind (SessionBus's end).
 void EndDesktop() {
   Desktop& desktop = TheDesktop();
   std::shared_ptr<SessionBus> bus;
@@ -275,31 +245,18 @@ void EndDesktop() {
   // The toasts still up, released after the mutex, at the end, as in
   // OnNotificationClosed.
   std::vector<OnServer> shown;
-  std::thread deliverer;
-  bool finished = false;
   {
-    std::unique_lock<std::mutex> hold(desktop.mutex);
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
     bus.swap(desktop.bus);
     pending.swap(desktop.pending);
     shown.swap(desktop.shown);
-    desktop.ending = true;
-    desktop.changed.notify_all();
-    finished = desktop.changed.wait_for(hold, kExitGrace, [&desktop] { return desktop.delivererDone; });
-    deliverer = std::move(desktop.deliverer);
   }
-  if (deliverer.joinable()) {
-    if (finished) {
-      deliverer.join();
-    } else {
-      deliverer.detach();
-    }
-  }
-  bus.reset();
   for (const auto& each : pending) {
     BusReply ended;
     ended.errorName = "org.freedesktop.DBus.Error.Disconnected";
     Complete(*each, ended);
   }
+  bus.reset();
 }
 
 std::string EscapeMarkup(const std::string& text) {
@@ -489,12 +446,12 @@ std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server
   return gone;
 }
 
-// On the bus thread, with Notify's answer: the toast is recorded as on the
+// A callback of the bus, with Notify's answer: the toast is recorded as on the
 // server before any later signal of the server is looked at. An answer
 // that comes after the Show was decided, or that the Show cannot succeed
 // with, may still name a toast the server put up: it is closed again,
-// since the host was told that it failed. `bus` is the one whose thread
-// runs this (no reference taken, as in OnActionInvoked).
+// since the host was told that it failed. `bus` is the one that runs this
+// (no reference taken, as in OnActionInvoked).
 void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replacesId, SessionBus& bus,
                       const BusReply& reply) {
   Desktop& desktop = TheDesktop();
@@ -521,8 +478,8 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
       stray = reply.id != 0;
     }
   }
-  // Recorded here on the bus thread, so that the toast's close, which
-  // comes later on the same thread, takes it out again.
+  // Recorded here, with the bus's I/O, so that the toast's close, whose
+  // callback comes later, takes it out again.
   if (!labelled.empty()) {
     RecordShownLabel(labelled, label);
   }
@@ -546,8 +503,8 @@ std::uint32_t ReplacedId(const Desktop& desktop, const std::string& appId, const
 }
 
 // The server's id of a toast with the same tag and group that an earlier
-// process left on the server now on the bus; 0 for none. Never on the bus
-// thread: it waits for the bus.
+// process left on the server now on the bus; 0 for none. Never from a
+// callback of the bus: it waits for the bus.
 std::uint32_t ReplacedByEarlierProcess(SessionBus& bus, const std::string& busId, const std::string& appId,
                                        const ContentView& content) {
   if (content.tag.empty() || busId.empty()) {
@@ -562,26 +519,25 @@ std::uint32_t ReplacedByEarlierProcess(SessionBus& bus, const std::string& busId
   return !server.empty() && shown.server == server ? shown.id : 0;
 }
 
-// The server's answer, or NoReply once `wait` is over: the one decision of
-// how long the answer is waited for, on the bus thread like the answer.
-BusReply AwaitAnswer(SessionBus& bus, const std::shared_ptr<PendingShow>& pending,
-                     std::chrono::milliseconds wait) {
-  BusReply unanswered;
-  unanswered.errorName = "org.freedesktop.DBus.Error.NoReply";
-  unanswered.errorMessage = "the notification server did not answer in time";
-  if (!bus.PostAfter(wait, [pending, unanswered] { Complete(*pending, unanswered); })) {
-    Complete(*pending, unanswered);
+// The server's answer, or NoReply once `wait` is over: whichever comes
+// first decides, under the pending Show's mutex, and a later answer finds
+// the Show decided.
+BusReply AwaitAnswer(PendingShow& pending, std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> hold(pending.mutex);
+  if (!pending.answered.wait_for(hold, wait, [&pending] { return pending.done; })) {
+    pending.done = true;
+    pending.reply.errorName = "org.freedesktop.DBus.Error.NoReply";
+    pending.reply.errorMessage = "the notification server did not answer in time";
   }
-  std::unique_lock<std::mutex> hold(pending->mutex);
-  pending->answered.wait(hold, [&pending] { return pending->done; });
-  return pending->reply;
+  return pending.reply;
 }
 
 } // namespace
 
 bool OpenDesktopNotifications(std::string& description) {
   std::string why;
-  std::shared_ptr<SessionBus> bus = SessionBus::Open(why);
+  // Its threads deliver the toasts' events: platform threads.
+  std::shared_ptr<SessionBus> bus = SessionBus::Open(why, StartPlatformThread);
   if (!bus) {
     description = "no session bus (" + why + ")";
     return false;
@@ -616,7 +572,6 @@ bool OpenDesktopNotifications(std::string& description) {
     desktop.busId = std::move(busId);
     desktop.bodyMarkup = bodyMarkup;
     desktop.actions = actions;
-    desktop.deliverer = StartPlatformThread(DeliverEvents);
   }
   static_cast<void>(std::atexit(EndDesktop));
   return true;
@@ -669,7 +624,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
               [pending, entry = std::move(entry), replacesId, raw = bus.get()](const BusReply& reply) {
                 OnNotifyAnswered(*pending, entry, replacesId, *raw, reply);
               });
-  const BusReply reply = AwaitAnswer(*bus, pending, showWait);
+  const BusReply reply = AwaitAnswer(*pending, showWait);
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),

@@ -3,12 +3,14 @@
 // Notifications protocol), and what the server reports comes back as the
 // toast's events. Native only.
 //
-// Threads: the bus has a thread of its own for all its I/O (session_bus.h);
-// events are handed from there to one delivering thread, a platform thread,
-// which invokes the toasts' handlers and so may wait for the module's lock.
-// The bus thread never waits for the delivering thread or for that lock, so
-// a call that waits for the bus (Show waits for Notify's answer) never
-// waits, through it, for a thread that waits for the caller.
+// Threads: the bus has two platform threads (session_bus.h). The one that
+// reads a server's signal hands the bus's I/O to the other and then invokes
+// the toast's handlers itself, which may wait for the module's lock; events
+// reach the handlers one at a time, in the order the server sent them. The
+// thread with the I/O never waits for that lock or for the thread that
+// delivers, so a call that waits for the bus (Show waits for Notify's
+// answer) never waits, through it, for a thread that waits for the caller:
+// not even a Show from the host's callback on the delivering thread.
 #pragma once
 
 #include "platform/platform.h"

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <limits>
@@ -24,8 +26,8 @@ constexpr char kBusName[] = "org.freedesktop.DBus";
 constexpr char kBusPath[] = "/org/freedesktop/DBus";
 constexpr char kBusInterface[] = "org.freedesktop.DBus";
 
-using Clock = std::chrono::steady_clock;
-
+// At the end, how long a thread that runs waiting work is given to finish it.
+constexpr std::chrono::milliseconds kEndGrace{2000};
 // How long a waiting call waits for its reply before it counts as unanswered.
 constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
 // The bus library's "never time out".
@@ -119,8 +121,11 @@ bool MeansTimeout(const std::string& errorName) {
          errorName == "org.freedesktop.DBus.Error.TimedOut";
 }
 
-// Everything below runs on the bus thread, apart from Post and the
-// thread's start and end.
+// Two threads share the work: one has the connection's I/O (it runs the
+// posted calls, reads, and runs the callbacks of replies and signals), the
+// other waits. Work that may wait (Deliver) runs on the thread that read
+// it, once it has handed the I/O to the other: one thread from the socket
+// to the work, and the I/O never waits behind it.
 struct SessionBus::Loop {
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<sdbus::IProxy> notifications;
@@ -130,25 +135,115 @@ struct SessionBus::Loop {
   int wake = -1;
   std::atomic<std::uint64_t> malformed{0};
 
-  std::mutex mutex;
+  std::mutex mutex; // what follows
+  std::condition_variable turns;
+  // Who uses the connection (nobody while the thread with the I/O polls):
+  // that thread, or a caller that sends at once. Whether the user runs
+  // posted work, which may wait for answers.
+  std::thread::id user;
+  bool runningPosted = false;
+  std::condition_variable freed;
   std::deque<std::function<void()>> work;
-  std::multimap<Clock::time_point, std::function<void()>> timed; // earliest first
+  std::deque<std::function<void()>> waiting;
+  bool polling = false;    // a thread has the I/O
+  bool delivering = false; // a thread runs waiting work
   bool ended = false;
-  std::thread thread;
+  bool flushed = false; // the last of the posted calls went out
+  std::thread threads[2];
+  bool finished[2] = {false, false};
 
-  void Run() noexcept {
+  Loop() = default;
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
+  Loop(Loop&&) = delete;
+  Loop& operator=(Loop&&) = delete;
+  ~Loop() {
+    matches.clear();
+    notifications.reset();
+    daemon.reset();
+    connection.reset();
+    if (wake >= 0) {
+      ::close(wake);
+    }
+  }
+
+  // Under `mutex`.
+  bool MayDeliver() const { return !delivering && !ended && !waiting.empty(); }
+
+  void Run(int index) noexcept {
+    std::unique_lock<std::mutex> hold(mutex);
+    for (;;) {
+      turns.wait(hold, [this] { return !polling || MayDeliver(); });
+      if (MayDeliver()) {
+        delivering = true;
+        RunWaiting(hold);
+        continue;
+      }
+      if (flushed) {
+        break;
+      }
+      polling = true;
+      hold.unlock();
+      Serve();
+      hold.lock();
+      // The other thread takes the I/O, woken off the mutex; this one runs
+      // what waits, if anything.
+      polling = false;
+      const bool deliver = MayDeliver();
+      delivering = delivering || deliver;
+      hold.unlock();
+      turns.notify_all();
+      hold.lock();
+      if (deliver) {
+        RunWaiting(hold);
+      }
+    }
+    finished[index] = true;
+    turns.notify_all();
+  }
+
+  // Under `mutex`, which it lets go while the work runs; `delivering` is
+  // this thread's.
+  void RunWaiting(std::unique_lock<std::mutex>& hold) noexcept {
+    while (!ended && !waiting.empty()) {
+      std::function<void()> item = std::move(waiting.front());
+      waiting.pop_front();
+      hold.unlock();
+      try {
+        item();
+      } catch (const std::exception&) {
+        // The work's own failure: the loop goes on.
+      }
+      item = nullptr; // released off the mutex
+      hold.lock();
+    }
+    delivering = false;
+  }
+
+  // Under `mutex`: the connection is this thread's.
+  void Use(std::unique_lock<std::mutex>& hold) {
+    freed.wait(hold, [this] { return user == std::thread::id(); });
+    user = std::this_thread::get_id();
+  }
+
+  // Under `mutex`.
+  void LetGo() {
+    user = std::thread::id();
+    runningPosted = false;
+    freed.notify_all();
+  }
+
+  // The I/O, until waiting work is due or the loop ends.
+  void Serve() noexcept {
     for (;;) {
       std::deque<std::function<void()>> batch;
       bool last = false;
       {
-        const std::lock_guard<std::mutex> hold(mutex);
+        std::unique_lock<std::mutex> hold(mutex);
+        Use(hold);
         last = ended;
         batch.swap(work);
-        const Clock::time_point now = Clock::now();
-        while (!timed.empty() && timed.begin()->first <= now) {
-          batch.push_back(std::move(timed.begin()->second));
-          timed.erase(timed.begin());
-        }
+        runningPosted = !batch.empty();
       }
       for (auto& item : batch) {
         try {
@@ -162,7 +257,14 @@ struct SessionBus::Loop {
         // What was posted before the end still goes out (a program's last
         // hides at exit); the answers are no longer waited for.
         Flush();
-        break;
+        const std::lock_guard<std::mutex> hold(mutex);
+        flushed = true;
+        LetGo();
+        return;
+      }
+      {
+        const std::lock_guard<std::mutex> hold(mutex);
+        runningPosted = false;
       }
       int timeout = -1;
       pollfd fds[2] = {{wake, POLLIN, 0}, {-1, 0, 0}};
@@ -177,9 +279,17 @@ struct SessionBus::Loop {
         // calls now fail, until it is ended.
         fds[1].fd = -1;
       }
-      timeout = UntilNextTimed(timeout);
+      {
+        const std::lock_guard<std::mutex> hold(mutex);
+        LetGo();
+        if (MayDeliver()) {
+          return;
+        }
+      }
       if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
-        break;
+        // Nothing to wait on any more: the posted work still runs, at
+        // each wake.
+        fds[0].revents = POLLIN;
       }
       if ((fds[0].revents & POLLIN) != 0) {
         std::uint64_t count = 0;
@@ -198,28 +308,9 @@ struct SessionBus::Loop {
     }
   }
 
-  // The poll timeout in milliseconds, shortened to the earliest timed work.
-  int UntilNextTimed(int timeout) {
-    const std::lock_guard<std::mutex> hold(mutex);
-    if (timed.empty()) {
-      return timeout;
-    }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timed.begin()->first - Clock::now());
-    const int next = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
-    return timeout < 0 ? next : std::min(timeout, next);
-  }
-
-  bool PostAfter(std::chrono::milliseconds delay, std::function<void()> item) {
-    {
-      const std::lock_guard<std::mutex> hold(mutex);
-      if (ended) {
-        return false;
-      }
-      timed.emplace(Clock::now() + delay, std::move(item));
-    }
+  void Wake() const {
     const std::uint64_t one = 1;
     static_cast<void>(::write(wake, &one, sizeof(one)));
-    return true;
   }
 
   bool Post(std::function<void()> item) {
@@ -230,9 +321,56 @@ struct SessionBus::Loop {
       }
       work.push_back(std::move(item));
     }
-    const std::uint64_t one = 1;
-    static_cast<void>(::write(wake, &one, sizeof(one)));
+    Wake();
     return true;
+  }
+
+  // Runs `send` on the caller's thread, which may wait for callbacks of
+  // the thread with the I/O but never for posted work (an answer that may
+  // be long in coming): with such work running, or posted calls still to
+  // go out before this one, `send` is posted too. False once the loop has
+  // ended.
+  bool SendSoon(std::function<void()> send) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> hold(mutex);
+    const bool callback = user == self; // the connection is this thread's already
+    if (!callback) {
+      freed.wait(hold, [this] { return user == std::thread::id() || runningPosted; });
+      if (ended || runningPosted || !work.empty()) {
+        hold.unlock();
+        return Post(std::move(send));
+      }
+      user = self;
+    }
+    hold.unlock();
+    try {
+      send();
+    } catch (const std::exception&) {
+      // As on the thread with the I/O: a failed call is answered through
+      // its own callback.
+    }
+    // The thread with the I/O polls for what it knew: what is still to be
+    // written, or a deadline, is its to watch.
+    try {
+      const auto data = connection->getEventLoopPollData();
+      if ((data.events & POLLOUT) != 0 || data.getPollTimeout() >= 0) {
+        Wake();
+      }
+    } catch (const std::exception&) {
+      Wake();
+    }
+    if (!callback) {
+      hold.lock();
+      LetGo();
+    }
+    return true;
+  }
+
+  // Only from a callback of the connection, which runs with the I/O: the
+  // thread that runs it hands the I/O on once the callbacks are done.
+  void Deliver(std::function<void()> item) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    waiting.push_back(std::move(item));
   }
 
   // Runs `query` on the bus thread and waits for its answer; `fallback`
@@ -302,22 +440,27 @@ struct SessionBus::Loop {
   }
 };
 
-SessionBus::SessionBus(std::unique_ptr<Loop> loop) noexcept : loop_(std::move(loop)) {}
+SessionBus::SessionBus(std::shared_ptr<Loop> loop) noexcept : loop_(std::move(loop)) {}
 
-std::unique_ptr<SessionBus> SessionBus::Open(std::string& why) noexcept {
+std::unique_ptr<SessionBus> SessionBus::Open(std::string& why, const ThreadStart& start) noexcept {
   try {
-    auto loop = std::make_unique<Loop>();
+    auto loop = std::make_shared<Loop>();
     loop->connection = sdbus::createSessionBusConnection();
     loop->notifications = sdbus::createProxy(*loop->connection, kNotificationsName, kNotificationsPath);
     loop->daemon = sdbus::createProxy(*loop->connection, kBusName, kBusPath);
     loop->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (loop->wake < 0) {
-      why = "no event descriptor for the bus thread";
+      why = "no event descriptor for the bus threads";
       return nullptr;
     }
-    Loop* raw = loop.get();
-    loop->thread = std::thread([raw] { raw->Run(); });
-    return std::unique_ptr<SessionBus>(new SessionBus(std::move(loop)));
+    // From here the end is the bus's own, whatever else fails.
+    std::unique_ptr<SessionBus> bus(new SessionBus(loop));
+    for (int index = 0; index < 2; ++index) {
+      // Each thread keeps the loop: one left behind at the end still finds it.
+      auto run = [loop, index] { loop->Run(index); };
+      loop->threads[index] = start ? start(run) : std::thread(run);
+    }
+    return bus;
   } catch (const sdbus::Error& error) {
     why = error.getMessage().empty() ? error.getName() : error.getMessage();
   } catch (const std::exception& error) {
@@ -327,23 +470,45 @@ std::unique_ptr<SessionBus> SessionBus::Open(std::string& why) noexcept {
 }
 
 SessionBus::~SessionBus() {
+  Loop& loop = *loop_;
+  const std::thread::id self = std::this_thread::get_id();
+  // Whether the thread at `index` is done or is none to wait for: the one
+  // that ends the bus (from work that waits) cannot wait for itself.
+  const auto done = [&loop, self](int index) {
+    return loop.finished[index] || !loop.threads[index].joinable() || loop.threads[index].get_id() == self;
+  };
+  std::deque<std::function<void()>> work;
+  std::deque<std::function<void()>> waiting;
   {
-    const std::lock_guard<std::mutex> hold(loop_->mutex);
-    loop_->ended = true;
+    std::unique_lock<std::mutex> hold(loop.mutex);
+    loop.ended = true;
+    loop.turns.notify_all();
+    loop.Wake();
+    static_cast<void>(loop.turns.wait_for(hold, kEndGrace, [&done] { return done(0) && done(1); }));
+    work.swap(loop.work);
+    waiting.swap(loop.waiting);
   }
-  const std::uint64_t one = 1;
-  static_cast<void>(::write(loop_->wake, &one, sizeof(one)));
-  if (loop_->thread.joinable()) {
-    loop_->thread.join();
+  // A thread that still runs waiting work after the grace may wait for a
+  // lock that the ending thread holds: it is left to finish by itself,
+  // with its own hold on the loop.
+  for (int index = 0; index < 2; ++index) {
+    std::thread& thread = loop.threads[index];
+    if (!thread.joinable()) {
+      continue;
+    }
+    bool finished = false;
+    {
+      const std::lock_guard<std::mutex> hold(loop.mutex);
+      finished = loop.finished[index];
+    }
+    if (finished && thread.get_id() != self) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
   }
-  // The bus thread is gone: what it owned ends here.
-  loop_->work.clear();
-  loop_->timed.clear();
-  loop_->matches.clear();
-  loop_->notifications.reset();
-  loop_->daemon.reset();
-  loop_->connection.reset();
-  ::close(loop_->wake);
+  // Dropped here, off every lock: calls that never went out and work that
+  // was still due. The connection ends with the last hold on the loop.
 }
 
 std::string SessionBus::UniqueName() const {
@@ -356,9 +521,7 @@ std::string SessionBus::UniqueName() const {
 
 bool SessionBus::Post(std::function<void()> work) { return loop_->Post(std::move(work)); }
 
-bool SessionBus::PostAfter(std::chrono::milliseconds delay, std::function<void()> work) {
-  return loop_->PostAfter(delay, std::move(work));
-}
+void SessionBus::Deliver(std::function<void()> work) { loop_->Deliver(std::move(work)); }
 
 bool SessionBus::NameHasOwner(const std::string& name) {
   Loop* loop = loop_.get();
@@ -469,7 +632,7 @@ bool SessionBus::Subscribe(NotificationSignals signals) {
 void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> done) {
   Loop* loop = loop_.get();
   auto shared = std::make_shared<std::function<void(const BusReply&)>>(std::move(done));
-  const bool posted = loop->Post([loop, call = std::move(call), shared] {
+  const bool posted = loop->SendSoon([loop, call = std::move(call), shared] {
     try {
       auto message = loop->notifications->createMethodCall(kNotificationsInterface, "Notify");
       std::map<std::string, sdbus::Variant> hints;
@@ -497,6 +660,10 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
           kNoTimeout);
     } catch (const sdbus::Error& error) {
       (*shared)(ErrorReply(error));
+    } catch (const std::exception&) {
+      BusReply unsent;
+      unsent.errorName = "org.freedesktop.DBus.Error.NoMemory";
+      (*shared)(unsent);
     }
   });
   if (!posted) {
@@ -506,7 +673,7 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
 
 void SessionBus::CloseNotification(std::uint32_t id) {
   Loop* loop = loop_.get();
-  static_cast<void>(loop->Post([loop, id] {
+  static_cast<void>(loop->SendSoon([loop, id] {
     auto message = loop->notifications->createMethodCall(kNotificationsInterface, "CloseNotification");
     message << id;
     message.dontExpectReply();

@@ -3,20 +3,23 @@
 // product's use of the D-Bus library sits behind this header (sdbus-c++
 // 1.x today); the server side is the tests' own (tests/desktop).
 //
-// One connection, one thread that does all of its I/O: every call is
-// posted to that thread, and every reply and signal reaches a callback on
-// it. Such a callback must not wait for anything that may wait for the bus
-// thread; the waiting calls below must never be made on the bus thread.
-// Native only.
+// One connection and two threads. At any time one of them has the I/O: it
+// runs the posted calls and every callback of a reply or a signal. Such a
+// callback must not wait for anything that may wait for the bus; the
+// waiting calls below must never be made from one. A call that does not
+// wait goes out on the caller's own thread when the connection is free
+// and nothing posted before is still to go, else it is posted. Work that
+// may wait (Deliver) runs on the thread that read it, after it handed the
+// I/O to the other. Native only.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace standin {
@@ -59,7 +62,7 @@ struct BusReply {
 bool MeansNoServer(const std::string& errorName);
 bool MeansTimeout(const std::string& errorName);
 
-// What a client hears; each runs on the bus thread.
+// What a client hears; each runs as a callback, with the I/O.
 struct NotificationSignals {
   std::function<void(const std::string& sender, std::uint32_t id, const std::string& actionKey)>
       actionInvoked;
@@ -70,11 +73,17 @@ struct NotificationSignals {
 
 class SessionBus {
 public:
+  // Starts a thread that runs `work`; the bus's threads are of the
+  // caller's kind (a platform thread, where the waiting work needs one).
+  using ThreadStart = std::function<std::thread(std::function<void()> work)>;
   // Connects to the session bus (DBUS_SESSION_BUS_ADDRESS, else the user's
-  // bus) and starts the bus thread; null, with the reason, without a bus.
-  static std::unique_ptr<SessionBus> Open(std::string& why) noexcept;
-  // Ends the bus thread and closes the connection: calls posted before
-  // still go out, callbacks that were still due are dropped.
+  // bus) and starts the bus threads (plain threads without `start`); null,
+  // with the reason, without a bus.
+  static std::unique_ptr<SessionBus> Open(std::string& why, const ThreadStart& start = {}) noexcept;
+  // Ends the bus threads and closes the connection: calls posted before
+  // still go out; callbacks and waiting work that were still due are
+  // dropped. Waiting work that has not ended within a grace of 2 s is
+  // left to end by itself (it may wait for a lock of the ending thread).
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
@@ -96,10 +105,11 @@ public:
   // the bus refused the match rules.
   bool Subscribe(NotificationSignals signals);
 
-  // Calls that do not wait. `done` runs on the bus thread, once, unless
-  // the bus ends first. Notify has no timeout of the bus's own: the caller
-  // decides how long an answer is waited for (PostAfter), and a later
-  // answer still arrives, until the server leaves the bus.
+  // Calls that do not wait. `done` runs once, unless the bus ends first: as
+  // a reply's callback, or on the caller's thread when the call could not
+  // be sent. Notify has no timeout of the bus's own: the caller decides how
+  // long an answer is waited for, and a later answer still arrives, until
+  // the server leaves the bus.
   void Notify(NotifyCall call, std::function<void(const BusReply&)> done);
   void CloseNotification(std::uint32_t id);
 
@@ -107,16 +117,19 @@ public:
   // arguments were not the protocol's; for debugging a faulty server.
   std::uint64_t MalformedSignals() const;
 
-  // Runs `work` on the bus thread; false once the bus has ended.
+  // Runs `work` with the I/O, as a callback runs; false once the bus has ended.
   bool Post(std::function<void()> work);
-  // The same, once `delay` has passed; dropped if the bus ends first.
-  bool PostAfter(std::chrono::milliseconds delay, std::function<void()> work);
+  // Only from a callback: runs `work` once the callbacks at hand are done,
+  // on the same thread, which first hands the I/O to the other. Such work
+  // may wait (for the module's lock, or for a Show that calls the bus) and
+  // runs one item at a time, in the order given.
+  void Deliver(std::function<void()> work);
 
   struct Loop;
 
 private:
-  explicit SessionBus(std::unique_ptr<Loop> loop) noexcept;
-  std::unique_ptr<Loop> loop_;
+  explicit SessionBus(std::shared_ptr<Loop> loop) noexcept;
+  std::shared_ptr<Loop> loop_;
 };
 
 } // namespace standin
