@@ -561,4 +561,28 @@ TEST_F(ToolDunstTest, StaysAfterTheToolIsGoneAndActionsAnswerAWaitingOne) {
   EXPECT_EQ(expiring.Finish(), 13);
 }
 
+// dunst keeps a closed toast's category and its icon's file in its history.
+TEST_F(ToolDunstTest, TheCategoryAndTheIconOfANameReachDunst) {
+  // A PNG of one transparent pixel, in a theme of the test's own.
+  static const unsigned char kPixel[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
+      0x00, 0x00, 0x0B, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x00, 0x02, 0x00, 0x00, 0x05, 0x00,
+      0x01, 0x7A, 0x5E, 0xAB, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  const std::filesystem::path icon = profile_ / "share/icons/hicolor/16x16/apps/bn-dunst.png";
+  std::filesystem::create_directories(icon.parent_path());
+  std::ofstream(icon, std::ios::binary).write(reinterpret_cast<const char*>(kPixel), sizeof(kPixel));
+  ::setenv("XDG_DATA_DIRS", (profile_ / "share").c_str(), 1);
+  Tool shown({"-c", "transfer.complete", "-e", "-i", "bn-dunst", "Copied", "3 files"});
+  EXPECT_FALSE(IdOf(shown.Line()).empty());
+  EXPECT_EQ(shown.Finish(), 0) << shown.Stderr();
+  ::unsetenv("XDG_DATA_DIRS");
+  ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
+  ASSERT_EQ(std::system("dunstctl close"), 0);
+  ASSERT_TRUE(Eventually([] { return Displayed() == 0; }));
+  const std::string history = desktop_test::Output("dunstctl history");
+  EXPECT_NE(history.find("\"data\" : \"transfer.complete\""), std::string::npos) << history;
+  EXPECT_NE(history.find("\"data\" : \"" + icon.string() + "\""), std::string::npos) << history;
+}
+
 } // namespace
