@@ -46,17 +46,17 @@ struct ThreadText::Record {
   Record* next = nullptr;
 };
 
-void ThreadText::Forget(void* opaque) noexcept {
-  auto* record = static_cast<Record*>(opaque);
-  ThreadText& owner = *record->owner;
+void ThreadText::Forget(void* record) noexcept {
+  auto* own = static_cast<Record*>(record);
+  ThreadText& owner = *own->owner;
   {
     const std::lock_guard<std::mutex> hold(owner.mutex_);
-    (record->previous != nullptr ? record->previous->next : owner.first_) = record->next;
-    if (record->next != nullptr) {
-      record->next->previous = record->previous;
+    (own->previous != nullptr ? own->previous->next : owner.first_) = own->next;
+    if (own->next != nullptr) {
+      own->next->previous = own->previous;
     }
   }
-  delete record;
+  delete own;
 }
 
 ThreadText::ThreadText() noexcept : valid_(pthread_key_create(&key_, Forget) == 0) {}
