@@ -78,11 +78,14 @@ icon of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|-
 CASES
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'
 
-# No bus and no --terminal: nothing to show the toast, and the status says so.
+# No bus and no --terminal: nothing to show the toast, and the status says
+# so; the platform's own words say why.
 expect "no notification service" 6 \
-  "^brevanote-toast: ShowToastWithContent failed with 0x80070426 \(ERROR_SERVICE_NOT_ACTIVE\) while showing the toast: no notification server answered" \
+  "^brevanote-toast: ShowToastWithContent failed with 0x80070426 \(ERROR_SERVICE_NOT_ACTIVE\) while showing the toast: no notification server answered: no session bus \(.+\)$" \
   "$tool" "Tea"
-expect "no service for the setting" 6 "GetNotificationSetting failed with 0x80070426" "$tool" --setting
+expect "no service for the setting" 6 \
+  "GetNotificationSetting failed with 0x80070426 .*: no notification server answered: no session bus \(.+\)$" \
+  "$tool" --setting
 
 # The terminal: left up and the tool gone at once, or waited for.
 export BREVANOTE_STANDIN_DISPLAY_MS=60000

@@ -75,6 +75,7 @@ struct Desktop {
   std::vector<OnServer> shown;
   std::vector<std::shared_ptr<PendingShow>> pending;
   std::chrono::milliseconds showWait = kDefaultShowWait;
+  std::string unavailable; // why there is no bus, when opening it failed
 };
 
 // Outlives the module's teardown, which still hides toasts here; the bus
@@ -295,13 +296,24 @@ HRESULT ResultOf(const BusReply& reply) {
   return MeansNoServer(reply.errorName) ? kNoNotificationServer : kNotificationRefused;
 }
 
-// The bus's words for a failed call, "NAME: MESSAGE", which the caller of
-// the failed Show finds in its thread's error object.
+// Words for a failed call, which its caller finds in its thread's error
+// object beside the code; none for no text.
+void OriginateText(HRESULT result, const std::string& text) noexcept {
+  if (text.empty()) {
+    return;
+  }
+  try {
+    OriginateError(result, Widen(text));
+  } catch (const std::bad_alloc&) {
+    // The caller gets the code alone.
+  }
+}
+
+// The bus's words for a failed call: "NAME: MESSAGE".
 void OriginateBusError(HRESULT result, const BusReply& reply) noexcept {
   try {
-    const std::string text =
-        reply.errorMessage.empty() ? reply.errorName : reply.errorName + ": " + reply.errorMessage;
-    OriginateError(result, Widen(text));
+    OriginateText(result,
+                  reply.errorMessage.empty() ? reply.errorName : reply.errorName + ": " + reply.errorMessage);
   } catch (const std::bad_alloc&) {
     // The caller gets the code alone.
   }
@@ -532,9 +544,7 @@ BusReply AwaitAnswer(PendingShow& pending, std::chrono::milliseconds wait) {
   return pending.reply;
 }
 
-} // namespace
-
-bool OpenDesktopNotifications(std::string& description) {
+bool OpenBus(std::string& description) {
   std::string why;
   // Its threads deliver the toasts' events: platform threads.
   std::shared_ptr<SessionBus> bus = SessionBus::Open(why, StartPlatformThread);
@@ -577,6 +587,19 @@ bool OpenDesktopNotifications(std::string& description) {
   return true;
 }
 
+} // namespace
+
+bool OpenDesktopNotifications(std::string& description) {
+  const bool opened = OpenBus(description);
+  if (!opened) {
+    // For the Show that fails for want of a bus, as its words.
+    Desktop& desktop = TheDesktop();
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    desktop.unavailable = description;
+  }
+  return opened;
+}
+
 HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const std::string& appId) {
   Desktop& desktop = TheDesktop();
   Prepared prepared;
@@ -585,6 +608,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   std::string busId;
   std::chrono::milliseconds showWait{};
   std::shared_ptr<PendingShow> pending;
+  std::string unavailable;
   try {
     pending = std::make_shared<PendingShow>();
     bool serverShowsActions = false;
@@ -599,15 +623,20 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
     bus = desktop.bus;
     showWait = desktop.showWait;
     if (!bus) {
-      return kNoNotificationServer;
+      unavailable = desktop.unavailable;
+    } else {
+      if (desktop.bodyMarkup) {
+        prepared.call.body = EscapeMarkup(prepared.call.body);
+      }
+      prepared.call.replacesId = ReplacedId(desktop, appId, content);
+      busId = desktop.busId;
     }
-    if (desktop.bodyMarkup) {
-      prepared.call.body = EscapeMarkup(prepared.call.body);
-    }
-    prepared.call.replacesId = ReplacedId(desktop, appId, content);
-    busId = desktop.busId;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  }
+  if (!bus) {
+    OriginateText(kNoNotificationServer, unavailable);
+    return kNoNotificationServer;
   }
   try {
     // Off the mutex: the bus is asked who the server is.
@@ -702,14 +731,18 @@ void SetShowAnswerWait(std::chrono::milliseconds wait) {
 
 HRESULT DesktopSetting(winrt_toast::NotificationSetting* value) {
   std::shared_ptr<SessionBus> bus;
+  std::string unavailable;
   {
     Desktop& desktop = TheDesktop();
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     bus = desktop.bus;
+    unavailable = desktop.unavailable;
   }
   // Nothing on Linux turns one program's toasts off; without a server
   // nobody sees them.
   if (!bus || !(bus->NameHasOwner(kNotificationsName) || bus->IsActivatable(kNotificationsName))) {
+    OriginateText(kNoNotificationServer,
+                  bus ? std::string("no notification server on the session bus") : unavailable);
     return kNoNotificationServer;
   }
   *value = winrt_toast::NotificationSetting_Enabled;
