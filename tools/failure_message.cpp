@@ -200,10 +200,12 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
   } else {
     message += "a code of the platform that this program does not know";
   }
-  if (!platformWords.empty()) {
+  // Words that only repeat the system's text for the code are left out.
+  const std::string system = PlatformText(hr);
+  if (!platformWords.empty() && system != " (system: " + platformWords + ")") {
     message += ": " + platformWords;
   }
-  return message + PlatformText(hr);
+  return message + system;
 }
 
 std::string EventFailure(BrevanoteHRESULT hr) {
