@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -468,6 +469,40 @@ TEST_F(ServerTest, TheCallbackShowsHidesAndTearsDownOnTheDeliveringThread) {
   EXPECT_EQ(events.size(), kChain + 1u) << "events after the teardown";
   EXPECT_TRUE(std::all_of(events.begin(), events.end(),
                           [](const Event& each) { return each.kind == ToastEventDismissed; }));
+}
+
+// Below the module, whose lock the callback holds: while work that waits
+// runs on the bus thread that read its signal, the bus still answers the
+// other threads, a Notify with its answer and a waiting call with its
+// reply, before that work ends.
+TEST_F(ServerTest, TheBusAnswersOtherThreadsWhileWaitingWorkRuns) {
+  std::string why;
+  std::unique_ptr<standin::SessionBus> bus = standin::SessionBus::Open(why);
+  ASSERT_NE(bus, nullptr) << why;
+  std::atomic<bool> busy{false};
+  std::atomic<bool> done{false};
+  standin::NotificationSignals signals;
+  signals.notificationClosed = [&busy, &done, raw = bus.get()](const std::string&, std::uint32_t,
+                                                               std::uint32_t) {
+    raw->Deliver([&busy, &done] {
+      busy = true;
+      std::this_thread::sleep_for(1500ms);
+      done = true;
+    });
+  };
+  ASSERT_TRUE(bus->Subscribe(std::move(signals)));
+  server_.Close(1, 2);
+  ASSERT_TRUE(Eventually([&] { return busy.load(); }));
+  std::promise<standin::BusReply> answer;
+  std::future<standin::BusReply> answered = answer.get_future();
+  standin::NotifyCall call;
+  call.summary = "Meanwhile";
+  bus->Notify(call, [&answer](const standin::BusReply& reply) { answer.set_value(reply); });
+  ASSERT_EQ(answered.wait_for(1s), std::future_status::ready);
+  EXPECT_TRUE(answered.get().ok);
+  EXPECT_TRUE(bus->NameHasOwner(standin::kNotificationsName));
+  EXPECT_FALSE(done.load()) << "the bus waited for the work";
+  ASSERT_TRUE(Eventually([&] { return done.load(); }, 5s));
 }
 
 // Signals that come while the host's callback is still busy wait for it:

@@ -124,8 +124,11 @@ bool MeansTimeout(const std::string& errorName) {
 // Two threads share the work: one has the connection's I/O (it runs the
 // posted calls, reads, and runs the callbacks of replies and signals), the
 // other waits. Work that may wait (Deliver) runs on the thread that read
-// it, once it has handed the I/O to the other: one thread from the socket
-// to the work, and the I/O never waits behind it.
+// it, which gives up the I/O first: one thread from the socket to the
+// work. The other thread is woken to take the I/O when an answer or posted
+// work is due, at once or as soon as it is asked for, so whoever waits
+// for the bus never waits behind that work; what only comes (signals)
+// stays in the socket meanwhile, and is read after it, in order.
 struct SessionBus::Loop {
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<sdbus::IProxy> notifications;
@@ -147,6 +150,7 @@ struct SessionBus::Loop {
   std::deque<std::function<void()>> waiting;
   bool polling = false;    // a thread has the I/O
   bool delivering = false; // a thread runs waiting work
+  int awaited = 0;         // Notify's answers still to be read
   bool ended = false;
   bool flushed = false; // the last of the posted calls went out
   std::thread threads[2];
@@ -186,16 +190,23 @@ struct SessionBus::Loop {
       hold.unlock();
       Serve();
       hold.lock();
-      // The other thread takes the I/O, woken off the mutex; this one runs
-      // what waits, if anything.
       polling = false;
-      const bool deliver = MayDeliver();
-      delivering = delivering || deliver;
-      hold.unlock();
-      turns.notify_all();
-      hold.lock();
-      if (deliver) {
+      if (MayDeliver()) {
+        delivering = true;
+        // The other thread takes the I/O, woken off the mutex, when an
+        // answer or posted work is due; else only once someone asks for
+        // it meanwhile (Post, ServeSoon): the socket keeps what comes.
+        if (awaited != 0 || !work.empty()) {
+          hold.unlock();
+          turns.notify_all();
+          hold.lock();
+        }
         RunWaiting(hold);
+      } else {
+        // The end: the other thread sees it.
+        hold.unlock();
+        turns.notify_all();
+        hold.lock();
       }
     }
     finished[index] = true;
@@ -314,23 +325,45 @@ struct SessionBus::Loop {
   }
 
   bool Post(std::function<void()> item) {
+    bool unserved = false;
     {
       const std::lock_guard<std::mutex> hold(mutex);
       if (ended) {
         return false;
       }
       work.push_back(std::move(item));
+      unserved = !polling;
     }
     Wake();
+    if (unserved) {
+      turns.notify_all();
+    }
     return true;
+  }
+
+  // Someone waits for what the bus reads: a thread must have the I/O,
+  // though the one that had it runs waiting work. `rewatch`: the one that
+  // polls must look at the connection afresh.
+  void ServeSoon(bool rewatch) {
+    bool unserved = false;
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      unserved = !polling;
+    }
+    if (rewatch) {
+      Wake();
+    }
+    if (unserved) {
+      turns.notify_all();
+    }
   }
 
   // Runs `send` on the caller's thread, which may wait for callbacks of
   // the thread with the I/O but never for posted work (an answer that may
   // be long in coming): with such work running, or posted calls still to
-  // go out before this one, `send` is posted too. False once the loop has
-  // ended.
-  bool SendSoon(std::function<void()> send) {
+  // go out before this one, `send` is posted too. `answered`: a reply is
+  // to be read. False once the loop has ended.
+  bool SendSoon(std::function<void()> send, bool answered) {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> hold(mutex);
     const bool callback = user == self; // the connection is this thread's already
@@ -349,21 +382,30 @@ struct SessionBus::Loop {
       // As on the thread with the I/O: a failed call is answered through
       // its own callback.
     }
-    // The thread with the I/O polls for what it knew: what is still to be
-    // written, or a deadline, is its to watch.
+    // The thread with the I/O polls for what it knew: a reply to read,
+    // what is still to be written, or a deadline, is its to watch.
+    bool rewatch = true;
     try {
       const auto data = connection->getEventLoopPollData();
-      if ((data.events & POLLOUT) != 0 || data.getPollTimeout() >= 0) {
-        Wake();
-      }
+      rewatch = (data.events & POLLOUT) != 0 || data.getPollTimeout() >= 0;
     } catch (const std::exception&) {
-      Wake();
+      // Looked at afresh.
     }
     if (!callback) {
       hold.lock();
       LetGo();
+      hold.unlock();
+    }
+    if (answered || rewatch) {
+      ServeSoon(rewatch);
     }
     return true;
+  }
+
+  // A Notify's answer is to come (+1), or came or never will (-1).
+  void Await(int change) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    awaited += change;
   }
 
   // Only from a callback of the connection, which runs with the I/O: the
@@ -631,41 +673,49 @@ bool SessionBus::Subscribe(NotificationSignals signals) {
 
 void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> done) {
   Loop* loop = loop_.get();
-  auto shared = std::make_shared<std::function<void(const BusReply&)>>(std::move(done));
-  const bool posted = loop->SendSoon([loop, call = std::move(call), shared] {
-    try {
-      auto message = loop->notifications->createMethodCall(kNotificationsInterface, "Notify");
-      std::map<std::string, sdbus::Variant> hints;
-      for (const auto& [name, value] : call.hints) {
-        hints.emplace(name, sdbus::Variant(value));
-      }
-      for (const auto& [name, value] : call.byteHints) {
-        hints.emplace(name, sdbus::Variant(value));
-      }
-      for (const auto& [name, value] : call.booleanHints) {
-        hints.emplace(name, sdbus::Variant(value));
-      }
-      message << call.appName << call.replacesId << call.appIcon << call.summary << call.body << call.actions
-              << hints << call.expireTimeout;
-      loop->notifications->callMethod(
-          message,
-          // Called by the bus library, which must never see an exception.
-          [shared](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
-            try {
-              (*shared)(error != nullptr ? ErrorReply(*error) : ReadNotifyReply(reply));
-            } catch (const std::exception&) {
-              // Out of memory for the answer: the caller's own wait decides.
-            }
-          },
-          kNoTimeout);
-    } catch (const sdbus::Error& error) {
-      (*shared)(ErrorReply(error));
-    } catch (const std::exception&) {
-      BusReply unsent;
-      unsent.errorName = "org.freedesktop.DBus.Error.NoMemory";
-      (*shared)(unsent);
-    }
-  });
+  // Counted as awaited until `done` runs, however it is answered.
+  loop->Await(+1);
+  auto shared = std::make_shared<std::function<void(const BusReply&)>>(
+      [loop, done = std::move(done)](const BusReply& reply) {
+        loop->Await(-1);
+        done(reply);
+      });
+  const bool posted = loop->SendSoon(
+      [loop, call = std::move(call), shared] {
+        try {
+          auto message = loop->notifications->createMethodCall(kNotificationsInterface, "Notify");
+          std::map<std::string, sdbus::Variant> hints;
+          for (const auto& [name, value] : call.hints) {
+            hints.emplace(name, sdbus::Variant(value));
+          }
+          for (const auto& [name, value] : call.byteHints) {
+            hints.emplace(name, sdbus::Variant(value));
+          }
+          for (const auto& [name, value] : call.booleanHints) {
+            hints.emplace(name, sdbus::Variant(value));
+          }
+          message << call.appName << call.replacesId << call.appIcon << call.summary << call.body
+                  << call.actions << hints << call.expireTimeout;
+          loop->notifications->callMethod(
+              message,
+              // Called by the bus library, which must never see an exception.
+              [shared](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
+                try {
+                  (*shared)(error != nullptr ? ErrorReply(*error) : ReadNotifyReply(reply));
+                } catch (const std::exception&) {
+                  // Out of memory for the answer: the caller's own wait decides.
+                }
+              },
+              kNoTimeout);
+        } catch (const sdbus::Error& error) {
+          (*shared)(ErrorReply(error));
+        } catch (const std::exception&) {
+          BusReply unsent;
+          unsent.errorName = "org.freedesktop.DBus.Error.NoMemory";
+          (*shared)(unsent);
+        }
+      },
+      true);
   if (!posted) {
     (*shared)(Ended());
   }
@@ -673,12 +723,14 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
 
 void SessionBus::CloseNotification(std::uint32_t id) {
   Loop* loop = loop_.get();
-  static_cast<void>(loop->SendSoon([loop, id] {
-    auto message = loop->notifications->createMethodCall(kNotificationsInterface, "CloseNotification");
-    message << id;
-    message.dontExpectReply();
-    static_cast<void>(message.send(0));
-  }));
+  static_cast<void>(loop->SendSoon(
+      [loop, id] {
+        auto message = loop->notifications->createMethodCall(kNotificationsInterface, "CloseNotification");
+        message << id;
+        message.dontExpectReply();
+        static_cast<void>(message.send(0));
+      },
+      false));
 }
 
 std::uint64_t SessionBus::MalformedSignals() const { return loop_->malformed.load(); }

@@ -9,8 +9,9 @@
 // waiting calls below must never be made from one. A call that does not
 // wait goes out on the caller's own thread when the connection is free
 // and nothing posted before is still to go, else it is posted. Work that
-// may wait (Deliver) runs on the thread that read it, after it handed the
-// I/O to the other. Native only.
+// may wait (Deliver) runs on the thread that read it, which leaves the I/O
+// to the other thread first: at once when an answer or posted work is
+// due, else as soon as a call asks for one. Native only.
 #pragma once
 
 #include <cstdint>
@@ -120,8 +121,8 @@ public:
   // Runs `work` with the I/O, as a callback runs; false once the bus has ended.
   bool Post(std::function<void()> work);
   // Only from a callback: runs `work` once the callbacks at hand are done,
-  // on the same thread, which first hands the I/O to the other. Such work
-  // may wait (for the module's lock, or for a Show that calls the bus) and
+  // on the same thread, which leaves the I/O to the other. Such work may
+  // wait (for the module's lock, or for a Show that calls the bus) and
   // runs one item at a time, in the order given.
   void Deliver(std::function<void()> work);
 
