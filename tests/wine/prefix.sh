@@ -26,18 +26,19 @@ wine_build() {
 }
 
 wine_fresh_prefix() {
-  # A wineboot on a heavily loaded machine now and then ends before the
-  # 32-bit half of the prefix is in place, and every 32-bit program then
-  # fails to load kernel32 (c0000135): such a prefix is made again.
+  # On a heavily loaded machine the prefix's creation now and then fails,
+  # or wineboot ends before the 32-bit half is in place and every 32-bit
+  # program then fails to load kernel32 (c0000135): it is made again.
   local attempt
   for attempt in 1 2 3; do
+    # The old server gone first: a server still exiting refuses a new one.
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # A server kept running until the end: each later start takes milliseconds.
-    wineserver -p || return 1
-    "$WINE_X64" wineboot --init >/dev/null 2>&1
-    if [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] &&
+    if wineserver -p && "$WINE_X64" wineboot --init >/dev/null 2>&1 &&
+       [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] &&
        [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
       return 0
     fi
