@@ -268,6 +268,33 @@ TEST_F(ExtendedInterfaceTest, AHostOfTheFirstVersionIsReadToItsSizeOnly) {
   EXPECT_EQ(ShowToastWithContent(&smaller, &id), E_INVALIDARG);
 }
 
+TEST_F(ExtendedInterfaceTest, AFieldCutByTheSizeCountsAsAbsent) {
+  // Copied as far as the size, a cut pointer would point anywhere.
+  constexpr std::size_t kCategoryEnd = offsetof(BrevanoteToast, category) + sizeof(void*);
+  constexpr std::size_t kTransientEnd = offsetof(BrevanoteToast, transient) + sizeof(std::int32_t);
+  struct Case {
+    std::size_t size;
+    const char16_t* category;
+    bool transient;
+  } const cases[] = {
+      {offsetof(BrevanoteToast, category) + sizeof(void*) / 2, u"", false},
+      {kCategoryEnd - 1, u"", false},
+      {kCategoryEnd, u"email.arrived", false},
+      {kTransientEnd - 1, u"email.arrived", false},
+      {kTransientEnd, u"email.arrived", true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.size);
+    BrevanoteToast toast = Content();
+    toast.size = static_cast<std::uint32_t>(each.size);
+    toast.category = WIDE("email.arrived");
+    toast.transient = 1;
+    Show(toast);
+    EXPECT_EQ(Latest()->Category(), each.category);
+    EXPECT_EQ(Latest()->ExpiresOnReboot(), each.transient);
+  }
+}
+
 TEST_F(ExtendedInterfaceTest, CategoryAndTransienceReachTheToast) {
   BrevanoteToast toast = Content();
   toast.category = WIDE("transfer.complete");

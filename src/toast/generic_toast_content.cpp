@@ -6,6 +6,7 @@
 #include "toast/toast_content.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -86,7 +87,16 @@ PCWSTR ScenarioName(int32_t scenario) noexcept {
 
 BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   BrevanoteToast toast{};
-  std::memcpy(&toast, &host, std::min<std::size_t>(host.size, sizeof(toast)));
+  const std::size_t given = std::min<std::size_t>(host.size, sizeof(toast));
+  std::memcpy(&toast, &host, given);
+  // A size that ends inside a field leaves part of it the host's and the
+  // rest zero: a pointer made of that would point anywhere.
+  if (given < offsetof(BrevanoteToast, category) + sizeof(toast.category)) {
+    toast.category = nullptr;
+  }
+  if (given < offsetof(BrevanoteToast, transient) + sizeof(toast.transient)) {
+    toast.transient = 0;
+  }
   return toast;
 }
 

@@ -12,8 +12,9 @@
 // already (CheckToastContent).
 InterfaceRef<winrt_dom::IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast);
 
-// The host's toast as this version reads it: the fields past its `size`
-// are left zero, which means absent, and never read from the host.
+// The host's toast as this version reads it: the fields past its `size`,
+// or cut by it, are left zero, which means absent, and never read from the
+// host.
 BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept;
 
 // E_INVALIDARG for what the content cannot hold, else S_OK.
