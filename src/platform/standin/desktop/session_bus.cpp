@@ -409,13 +409,13 @@ struct SessionBus::Loop {
   }
 
   // Only from a callback of the connection, which runs with the I/O: the
-  // thread that runs it hands the I/O on once the callbacks are done.
+  // thread that runs it leaves the I/O once the callbacks are done.
   void Deliver(std::function<void()> item) {
     const std::lock_guard<std::mutex> hold(mutex);
     waiting.push_back(std::move(item));
   }
 
-  // Runs `query` on the bus thread and waits for its answer; `fallback`
+  // Runs `query` with the I/O and waits for its answer; `fallback`
   // when the bus has ended.
   template <class Result> Result Ask(std::function<Result()> query, Result fallback) {
     auto promise = std::make_shared<std::promise<Result>>();
