@@ -57,6 +57,11 @@ unknown long option|unknown argument '--frobnicate'|--frobnicate
 unknown short option|unknown argument '-x'|-x T
 missing value|--title needs a value|--title
 missing short value|-t needs a value|T -t
+long option without its value, named as written|--urgency needs a value|T --urgency
+abbreviation without its value|--expire-time needs a value|T --expire
+flag given a value|--print-id takes no value, not '5'|--print-id=5 T
+long-only flag given a value|--silent takes no value, not '1'|--silent=1 T
+ambiguous abbreviation|'--re' is ambiguous: --replace-id, --remove, --remove-tag|--re 5
 wait that is no number|--wait needs a number.*'soon'|--wait=soon
 negative wait|--wait needs a number.*'-1'|--wait -1
 urgency unknown|--urgency is low, normal or critical|-u high T

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -302,12 +303,56 @@ bool WaitTime(int argc, char** argv, Options& options) {
   return true;
 }
 
-// What getopt_long could not take, named as the user wrote it.
-std::string Offending(char** argv) {
-  if (optopt > 0 && optopt < 256) {
-    return std::string("-") + static_cast<char>(optopt);
+// The long options whose names begin with what was written (up to any
+// "="); the one of exactly that name alone when there is one.
+std::vector<const option*> LongOptionsNamed(const std::string& written) {
+  const std::string name = written.substr(2, written.find('=') - 2);
+  std::vector<const option*> found;
+  for (const option& each : kLongOptions) {
+    if (each.name == nullptr) {
+      break;
+    }
+    if (name == each.name) {
+      return {&each};
+    }
+    if (std::strncmp(each.name, name.c_str(), name.size()) == 0) {
+      found.push_back(&each);
+    }
   }
-  return argv[optind - 1];
+  return found;
+}
+
+// What getopt_long could not take ('?' or ':'), named as the user wrote
+// it. A short option's mistake is its letter; a long option's is the
+// argument just passed (getopt_long moves past it before it answers),
+// which glibc and MinGW answer differently for a value that a flag does
+// not take.
+std::string Mistake(int answer, char** argv) {
+  const std::string written = argv[optind - 1];
+  const bool unknownLetter =
+      optopt > 0 && optopt < 256 && (optopt == ':' || std::strchr(kShortOptions + 1, optopt) == nullptr);
+  if (unknownLetter || written.rfind("--", 0) != 0) {
+    const std::string letter = std::string("-") + static_cast<char>(optopt);
+    return answer == ':' ? letter + " needs a value (try --help)"
+                         : "unknown argument '" + letter + "' (try --help)";
+  }
+  const std::vector<const option*> named = LongOptionsNamed(written);
+  const std::size_t equals = written.find('=');
+  if (named.size() > 1) {
+    std::string names;
+    for (const option* each : named) {
+      names += std::string(names.empty() ? "" : ", ") + "--" + each->name;
+    }
+    return "'" + written.substr(0, equals) + "' is ambiguous: " + names + " (try --help)";
+  }
+  if (named.empty() || (named[0]->has_arg == no_argument && equals == std::string::npos)) {
+    return "unknown argument '" + written + "' (try --help)";
+  }
+  const std::string name = std::string("--") + named[0]->name;
+  if (named[0]->has_arg == no_argument) {
+    return name + " takes no value, not '" + written.substr(equals + 1) + "' (try --help)";
+  }
+  return name + " needs a value (try --help)";
 }
 
 } // namespace
@@ -318,12 +363,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   optind = 1;
   int option = 0;
   while ((option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1) {
-    if (option == '?') {
-      PrintFailure("unknown argument '" + Offending(argv) + "' (try --help)");
-      return false;
-    }
-    if (option == ':') {
-      PrintFailure(Offending(argv) + " needs a value (try --help)");
+    if (option == '?' || option == ':') {
+      PrintFailure(Mistake(option, argv));
       return false;
     }
     if (option == 'h' || option == 'v') {
