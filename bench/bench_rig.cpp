@@ -139,8 +139,7 @@ Toast LastShown() {
   return Toast(static_cast<IToastNotification*>(toast));
 }
 
-void Raise(IToastNotification* toast, Event event) {
-  standin::ToastNotification* shown = standin::AsStandinToast(toast);
+void Raise(standin::ToastNotification* shown, Event event) {
   switch (event) {
   case Event::Activated:
     shown->Deliver(standin::ToastEvent::Activated);

@@ -12,6 +12,10 @@
 #include <cstddef>
 #include <string>
 
+namespace standin {
+class ToastNotification;
+} // namespace standin
+
 namespace bench {
 
 using Toast = InterfaceRef<winrt_toast::IToastNotification>;
@@ -28,8 +32,10 @@ Toast LastShown();
 
 enum class Event { Activated, Dismissed, Failed };
 // Raises the event as the platform does: the toast leaves the screen, then
-// every handler registered for the event runs, on the calling thread.
-void Raise(winrt_toast::IToastNotification* toast, Event event);
+// every handler registered for the event runs, on the calling thread. The
+// stand-in's object behind the toast is looked up beforehand (AsStandinToast),
+// so that neither side's figure holds that lookup.
+void Raise(standin::ToastNotification* toast, Event event);
 
 // The host's callbacks: one that only counts, and one that works for about
 // a microsecond.

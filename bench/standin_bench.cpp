@@ -64,8 +64,10 @@ enum Side { kModule, kBare };
 
 struct Shown {
   ToastId id = 0;
-  // The benchmark's own reference, by which it raises the toast's events.
+  // The benchmark's own reference, by which it raises the toast's events,
+  // and the stand-in's object behind it.
   Toast toast;
+  standin::ToastNotification* raised = nullptr;
   // The bare host's reference, the counterpart of the module's table entry:
   // given back when the toast is hidden or its event has arrived, as the
   // module gives back its entry's, so that both sides make that Release.
@@ -80,12 +82,14 @@ Shown Show(Side side, const WCHAR* image, bool timed = false) {
     ShowToast(kTitle, kBody, image, 0, &shown.id);
     if (!timed) {
       shown.toast = bench::LastShown();
+      shown.raised = standin::AsStandinToast(shown.toast.Get());
     }
   } else {
     static ToastId bareIds = 0;
     shown.host = bench::BareShow(kTitle, kBody, image, ++bareIds);
     if (!timed) {
       shown.toast = shown.host;
+      shown.raised = standin::AsStandinToast(shown.toast.Get());
     }
   }
   return shown;
@@ -180,7 +184,7 @@ void EventBenchmark(benchmark::State& state, bench::Event event) {
     Batches batches = ShowBatches(kBatch);
     TimePair(iteration++, spent, [&](Side side) {
       for (Shown& shown : batches[side]) {
-        bench::Raise(shown.toast.Get(), event);
+        bench::Raise(shown.raised, event);
         // The bare host forgets its toast (the module's reference went in
         // the event); nothing on the module's side.
         shown.host.Reset();
