@@ -17,13 +17,12 @@ void RecursiveLock::Leave() noexcept { LeaveCriticalSection(&section_); }
 
 #else
 
-#if defined(__linux__)
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#else
-#include <sched.h>
-#endif
+namespace {
+// A few microseconds of waiting, the range of a short hold (a host callback
+// of about a microsecond behind a few other waiters); after that the
+// waiter sleeps in the kernel.
+constexpr unsigned kSpins = 200;
+} // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -34,54 +33,37 @@ void RecursiveLock::Leave() noexcept { LeaveCriticalSection(&section_); }
 #define BREVANOTE_CPU_RELAX() static_cast<void>(0)
 #endif
 
-namespace {
-// A few microseconds of waiting, the range of a short hold (a host callback
-// of about a microsecond behind a few other waiters); after that the
-// waiter sleeps in the kernel.
-constexpr unsigned kSpins = 200;
+RecursiveLock::RecursiveLock() noexcept { pthread_mutex_init(&mutex_, nullptr); }
+RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(&mutex_); }
 
-// The kernel's wait queue on the lock's word: sleeps while it still reads
-// `expected`, wakes one sleeper. Elsewhere a yield stands in for the sleep.
-void SleepWhile(std::atomic<int>& word, int expected) noexcept {
-#if defined(__linux__)
-  static_assert(sizeof(std::atomic<int>) == sizeof(int));
-  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-#else
-  static_cast<void>(word);
-  static_cast<void>(expected);
-  sched_yield();
-#endif
-}
-
-void WakeOneOn(std::atomic<int>& word) noexcept {
-#if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-#else
-  static_cast<void>(word);
-#endif
-}
-} // namespace
-
-void RecursiveLock::Wait() noexcept {
-  // Spins on a read, not on a write, so that waiters do not take the
-  // holder's cache line from it; tries again once it looks free.
-  for (unsigned spin = 0; spin < kSpins; ++spin) {
+void RecursiveLock::Enter() noexcept {
+  const pthread_t self = pthread_self();
+  if (pthread_equal(owner_.load(std::memory_order_relaxed), self) != 0) {
+    ++depth_;
+    return;
+  }
+  bool held = pthread_mutex_trylock(&mutex_) == 0;
+  // Spins on a read, not on the mutex's own word, so that waiters do not
+  // take the holder's cache line from it; tries again once it looks free.
+  for (unsigned spin = 0; !held && spin < kSpins; ++spin) {
     BREVANOTE_CPU_RELAX();
-    int expected = kFree;
-    if (state_.load(std::memory_order_relaxed) == kFree &&
-        state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                       std::memory_order_relaxed)) {
-      return;
+    if (owner_.load(std::memory_order_relaxed) == pthread_t{}) {
+      held = pthread_mutex_trylock(&mutex_) == 0;
     }
   }
-  // Marks that a sleeper may be waiting before it sleeps, so that the
-  // holder's Leave wakes it; a thread that takes the lock this way keeps
-  // the mark, as it cannot know whether others sleep behind it.
-  while (state_.exchange(kSleepers, std::memory_order_acquire) != kFree) {
-    SleepWhile(state_, kSleepers);
+  if (!held) {
+    pthread_mutex_lock(&mutex_);
   }
+  owner_.store(self, std::memory_order_relaxed);
+  depth_ = 1;
 }
 
-void RecursiveLock::WakeOne() noexcept { WakeOneOn(state_); }
+void RecursiveLock::Leave() noexcept {
+  if (--depth_ != 0) {
+    return;
+  }
+  owner_.store(pthread_t{}, std::memory_order_relaxed);
+  pthread_mutex_unlock(&mutex_);
+}
 
 #endif
