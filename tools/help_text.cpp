@@ -17,7 +17,8 @@ The toast:
   -i, --icon, --image ICON   an image shown with the toast: a file, or on
                              Linux an icon theme's name ("dialog-information",
                              looked up in the hicolor and Adwaita themes of
-                             the XDG data folders, then /usr/share/pixmaps);
+                             ~/.icons and the XDG data folders, then
+                             /usr/share/pixmaps);
                              a value with a "/" or naming a file is a file
   -A, --action [NAME=]LABEL  a button; pressing it prints NAME (without one,
                              the button's place from 0). Up to 5; implies --wait
@@ -81,7 +82,9 @@ Exit status:
   11  the user dismissed it (or the platform gave no reason)
   12  the toast failed (its server went away, for one)
   13  it timed out
-  14  a program took it down (a --remove or --replace-id of another call)
+  14  a program took it down: a --remove of another call, or on Windows
+      its --replace-id (on Linux the server tells no one of a toast
+      replaced in place, and the wait goes on)
 
 On Linux the module runs on its stand-in platform and the toast goes to
 the notification server of the session bus: a click activates it, closing
