@@ -70,6 +70,8 @@ expire time too low|--expire-time needs milliseconds|--expire-time=-2 T
 scenario unknown|--scenario is default, reminder|--scenario=party T
 duration unknown|--duration is default or long|--duration short T
 six actions|at most 5 actions|-A a -A b -A c -A d -A e -A f T
+action without a label|--action needs a label, not ''|-A '' T
+action with a name and no label|--action needs a label, not 'retry='|-A retry= T
 tag too long|--tag needs 1 to 64 characters|--tag "$label65" T
 empty group|--group needs 1 to 64 characters|--group= T
 tag and replace id apart|--tag and --replace-id name two toasts|--tag a -r b T

@@ -148,13 +148,20 @@ bool SetTask(Options& options, Task task, const char* option) {
   return true;
 }
 
-// "[NAME=]LABEL"; without a name, the button's place from 0, as notify-send.
-Button ButtonOf(const char* value, std::size_t index) {
+// "[NAME=]LABEL"; without a name (or with an empty one, which would read
+// as a click on the toast itself), the button's place from 0, as
+// notify-send. False, after a message, for a button without a label.
+bool ButtonOf(const char* value, std::size_t index, Button& button) {
   const char* equals = std::strchr(value, '=');
-  if (equals == nullptr) {
-    return {FromUtf8(value), FromUtf8(std::to_string(index).c_str())};
+  const char* label = equals == nullptr ? value : equals + 1;
+  if (*label == 0) {
+    PrintFailure(std::string("--action needs a label, not '") + value + "'");
+    return false;
   }
-  return {FromUtf8(equals + 1), FromUtf8(std::string(value, equals).c_str())};
+  const std::string name =
+      equals == nullptr || equals == value ? std::to_string(index) : std::string(value, equals);
+  button = {FromUtf8(label), FromUtf8(name.c_str())};
+  return true;
 }
 
 struct Given {
@@ -209,7 +216,10 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
       PrintFailure("a toast has at most 5 actions");
       return false;
     }
-    options.buttons.push_back(ButtonOf(value, options.buttons.size()));
+    options.buttons.emplace_back();
+    if (!ButtonOf(value, options.buttons.size() - 1, options.buttons.back())) {
+      return false;
+    }
     options.wait = true; // a pressed button is worth hearing, as with notify-send
     return true;
   case 'w':

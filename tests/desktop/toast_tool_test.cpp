@@ -370,11 +370,14 @@ TEST_F(ToolServerTest, TheWaitEndsWithTheFateTheServerReports) {
 }
 
 TEST_F(ToolServerTest, ActionsAreTheToastsButtons) {
-  Tool tool({"-A", "yes=Yes", "-A", "No", "--action=later=Later", "T"});
+  // An empty name is none: the button's place, never what a click on the
+  // toast itself reports.
+  Tool tool({"-A", "yes=Yes", "-A", "No", "--action=later=Later", "-A", "=Soon", "-A", "a=b=c", "T"});
   ASSERT_FALSE(IdOf(tool.Line()).empty()) << tool.Stderr();
   ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
   EXPECT_EQ(server_.NotifyCalls()[0].call.actions,
-            (std::vector<std::string>{"default", "Open", "yes", "Yes", "1", "No", "later", "Later"}));
+            (std::vector<std::string>{"default", "Open", "yes", "Yes", "1", "No", "later", "Later", "3",
+                                      "Soon", "a", "b=c"}));
   server_.Close(server_.LastId(), 2);
   EXPECT_EQ(tool.Finish(), 11);
 }

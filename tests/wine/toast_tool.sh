@@ -49,6 +49,7 @@ wine_toast_tool() {
   tool_expect "unknown option" 2 "unknown argument '--frobnicate'" --frobnicate
   tool_expect "missing value" 2 "-t needs a value" T -t
   tool_expect "long option's missing value" 2 "^brevanote-toast: --urgency needs a value" T --urgency
+  tool_expect "action without a label" 2 "^brevanote-toast: --action needs a label, not 'retry='" -A retry= T
   tool_expect "flag given a value" 2 "^brevanote-toast: --transient takes no value, not 'yes'" --transient=yes T
   tool_expect "value after =" 2 "--urgency is low, normal or critical, not 'high'" --urgency=high T
   tool_expect "options after SUMMARY" 2 "at most 5 actions" T -A a -A b -A c -A d -A e -Af
