@@ -111,10 +111,24 @@ expect "removal" 0 "" "$tool" --terminal --remove 42
 expect "removal of a group" 0 "" "$tool" --terminal --remove-group nightly
 expect "removal of all" 0 "" "$tool" --terminal --remove-all
 expect "the setting" 0 "^enabled$" "$tool" --terminal --setting
+refuse="file:"
+expect "the image as its path" 0 "^  \| image: /tmp/cat\.png$" "$tool" --terminal -i /tmp/cat.png T
+unset refuse
+expect "the buttons' labels" 0 "^  \| buttons: \[Retry\] \[Ignore\]$" \
+  "$tool" --terminal -A retry=Retry -A Ignore --wait 0 T
+expect "the scenario and the category" 0 "^\+-- toast from .* \(reminder, category transfer\)$" \
+  "$tool" --terminal --scenario reminder -c transfer T
+expect "critical as urgent" 0 "^\+-- toast from .* \(urgent\)$" "$tool" --terminal -u critical T
+expect "the expiration rather than the display time" 13 "^dismissed [0-9]+ timed-out$" \
+  timeout 10 "$tool" --terminal -t 100 -w T
 BREVANOTE_STANDIN_DISPLAY_MS=50
 expect "times out, printed by its id" 13 "^dismissed [0-9]+ timed-out$" \
   "$tool" --terminal -w -i /tmp/cat.png T B
 expect "a wait of its own" 13 "^dismissed [0-9]+ timed-out$" "$tool" --terminal --wait 30 T
+# No one at a terminal acts on a toast that stays until the user acts: it
+# stays until the wait ends and the tool hides it.
+expect "a reminder stays" 0 "^shown [0-9]+$" "$tool" --terminal --scenario reminder --wait 0.5 T
+expect "a critical toast stays" 0 "^shown [0-9]+$" "$tool" --terminal -u critical --wait 0.5 T
 
 expect "image path too long" 5 \
   "^brevanote-toast: ShowToastWithContent failed with 0x8007007A .*building the toast's content: the image path is too long" \

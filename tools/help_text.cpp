@@ -88,9 +88,11 @@ Exit status:
 
 On Linux the module runs on its stand-in platform and the toast goes to
 the notification server of the session bus: a click activates it, closing
-it dismisses it. With --terminal the toast is printed on stderr, without
-its buttons, and times out after about 7 seconds whatever --expire-time or
-the scenario asks (BREVANOTE_STANDIN_DISPLAY_MS changes that). The
+it dismisses it. With --terminal the toast is printed on stderr with its
+buttons' labels, scenario and category, and times out after --expire-time,
+else after about 7 seconds (25 with --duration long;
+BREVANOTE_STANDIN_DISPLAY_MS sets both); a reminder, alarm or urgent toast
+stays until the wait ends or the process does, as no one can act on it. The
 module keeps the server's id of each tagged toast in
 $XDG_RUNTIME_DIR/brevanote/, so --replace-id and --remove of a later call
 reach a toast that an earlier call left up, until the toast closes or the

@@ -2,6 +2,8 @@
 
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
+#include "platform/standin/desktop/display_time.h"
+#include "platform/standin/desktop/image_path.h"
 #include "platform/standin/desktop/session_bus.h"
 #include "platform/standin/desktop/shown_labels.h"
 #include "platform/standin/module_singleton.h"
@@ -14,10 +16,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -321,26 +323,16 @@ void OriginateBusError(HRESULT result, const BusReply& reply) noexcept {
 
 std::string Utf8(const WideString& text) { return Narrow(text.data(), text.size()); }
 
-// The image-path hint: a file:// URI of an absolute path. The content's
-// "file:///" and the host's path are taken apart again: a relative path is
-// resolved against the working directory, and what a URI cannot hold as
-// it stands is percent-encoded.
+// The image-path hint: a file:// URI of the image's absolute path, what a
+// URI cannot hold as it stands percent-encoded.
 std::string ImageUri(const WideString& source) {
-  constexpr char16_t kScheme[] = u"file:///";
-  const std::size_t schemeLength = sizeof(kScheme) / sizeof(kScheme[0]) - 1;
-  const bool file = source.compare(0, schemeLength, kScheme) == 0;
-  if (!file) {
+  const std::optional<std::string> path = ImageFilePath(source);
+  if (!path) {
     return Utf8(source); // an icon name, or another scheme: as it stands
-  }
-  std::string path = Utf8(source.substr(schemeLength));
-  if (path.empty() || path[0] != '/') {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    path = error ? "/" + path : absolute.lexically_normal().string();
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (const char c : path) {
+  for (const char c : *path) {
     const auto unit = static_cast<unsigned char>(c);
     const bool plain = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
                        (unit >= '0' && unit <= '9') ||
@@ -366,19 +358,13 @@ std::string ActionKey(const WideString& arguments, std::size_t index,
   return key;
 }
 
-// Milliseconds until the expiration, or the server's default (-1). A long
-// toast stays for 25 s, as on Windows.
+// Milliseconds until the expiration (never 0, which is "never"), or the
+// server's default (-1).
 std::int32_t ExpireTimeout(const ContentView& content) {
   if (content.expiresAt != 0) {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks =
-        static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-    const INT64 milliseconds = (content.expiresAt - ticks) / 10000;
-    // 0 would be "never": an expiration already past is the shortest wait.
-    return static_cast<std::int32_t>(std::clamp<INT64>(milliseconds, 1, INT32_MAX));
+    return MillisecondsUntilExpiry(content);
   }
-  return content.duration == u"long" ? 25000 : -1;
+  return content.duration == u"long" ? static_cast<std::int32_t>(kLongDisplayTime.count()) : -1;
 }
 
 struct Prepared {

@@ -2,8 +2,9 @@
 
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
+#include "platform/standin/desktop/display_time.h"
+#include "platform/standin/desktop/terminal_picture.h"
 #include "platform/standin/module_singleton.h"
-#include "platform/standin/utf8.h"
 #include "platform/winrt_notifications.h"
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,13 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a toast stays up on a desktop before it times out.
-constexpr std::chrono::milliseconds kDisplayTime{7000};
 // At exit, how long the timers are given to end.
 constexpr std::chrono::milliseconds kExitGrace{2000};
 
-// BREVANOTE_STANDIN_DISPLAY_MS shortens the display time for scripted runs.
-std::chrono::milliseconds DisplayTime() {
+// BREVANOTE_STANDIN_DISPLAY_MS fixes the platform's own display time for
+// scripted runs.
+std::optional<std::chrono::milliseconds> FixedDisplayTime() {
   const char* value = std::getenv("BREVANOTE_STANDIN_DISPLAY_MS");
   if (value != nullptr) {
     char* end = nullptr;
@@ -35,7 +36,7 @@ std::chrono::milliseconds DisplayTime() {
       return std::chrono::milliseconds(milliseconds);
     }
   }
-  return kDisplayTime;
+  return std::nullopt;
 }
 
 // One timer thread for every toast on the terminal: it sleeps until the
@@ -113,50 +114,21 @@ void EndPresentation() {
   }
 }
 
-// Control characters (C0, DEL and C1) would act on the terminal; each
-// becomes U+FFFD, and a line break stays one, indented.
-std::string Printable(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
-    if (byte == '\n') {
-      out += "\n  | ";
-    } else if (byte < 0x20 || byte == 0x7F || c1) {
-      out += "\xEF\xBF\xBD";
-      i += c1 ? 1 : 0;
-    } else {
-      out += utf8[i];
-    }
-  }
-  return out;
-}
-
-std::string Printable(const WideString& text) { return Printable(Narrow(text.data(), text.size())); }
-
-std::string Picture(const ContentView& content, const std::string& appId) {
-  std::string text = "+-- toast from " + Printable(appId) + "\n";
-  for (const WideString& line : content.texts) {
-    text += "  | " + Printable(line) + "\n";
-  }
-  if (!content.image.empty()) {
-    text += "  | image: " + Printable(content.image) + "\n";
-  }
-  text += "+--\n";
-  return text;
-}
-
 } // namespace
 
 void PresentOnTerminal(PresentedToast& toast, const ContentView& content, const std::string& appId) {
   try {
-    const std::string picture = Picture(content, appId);
+    const std::string picture = TerminalPicture(content, appId);
     std::fputs(picture.c_str(), stderr);
     std::fflush(stderr);
 
+    const std::optional<std::chrono::milliseconds> displayTime =
+        TerminalDisplayTime(content, FixedDisplayTime());
+    if (!displayTime) {
+      return; // up until it is hidden: nothing to time
+    }
     Presenter& presenter = ThePresenter();
-    const Clock::time_point due = Clock::now() + DisplayTime();
+    const Clock::time_point due = Clock::now() + *displayTime;
     {
       const std::lock_guard<std::mutex> hold(presenter.mutex);
       if (presenter.ending) {

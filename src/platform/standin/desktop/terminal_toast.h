@@ -1,8 +1,10 @@
 // The native stand-in's presentation for a person at a terminal, outside
-// tests: a shown toast is printed on stderr and, like a toast on a desktop,
-// goes away by itself after the usual display time (a Dismissed event with
-// reason TimedOut, from the one timer thread that serves every toast)
-// unless it was hidden or took an event first. Native only.
+// tests: a shown toast is printed on stderr (terminal_picture.h) and, like
+// a toast on a desktop, goes away by itself after the time it asks for
+// (display_time.h: a Dismissed event with reason TimedOut, from the one
+// timer thread that serves every toast) unless it was hidden or took an
+// event first. One that stays until the user acts stays until it is
+// hidden: no one at a terminal can act on it. Native only.
 #pragma once
 
 #include "platform/standin/notifications/presenter.h"
