@@ -643,8 +643,12 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
     EXPECT_EQ(last.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", urgency}}));
     EXPECT_TRUE(last.booleanHints.empty());
     EXPECT_EQ(last.hints.count("category"), 0u);
-    EXPECT_EQ(last.expireTimeout, 25000) << "a long toast";
+    EXPECT_EQ(last.expireTimeout, 0) << "stays until the user acts, long or not";
   }
+  BrevanoteToast longToast = Rich(u"L", u"B");
+  longToast.duration = BrevanoteDurationLong;
+  ShowRich(longToast);
+  EXPECT_EQ(server_.NotifyCalls().back().call.expireTimeout, 25000) << "a long toast";
 }
 
 TEST_F(ExtendedServerTest, ActionsAndClosesCarryArgumentsAndReasons) {

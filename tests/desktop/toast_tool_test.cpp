@@ -214,6 +214,7 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
          EXPECT_EQ(call.booleanHints, (Flags{{"resident", true}}));
+         EXPECT_EQ(call.expireTimeout, 0); // never: it stays until the user acts
        }},
       {{"--scenario=alarm", "T"},
        [](const standin::NotifyCall& call) {

@@ -358,11 +358,15 @@ std::string ActionKey(const WideString& arguments, std::size_t index,
   return key;
 }
 
-// Milliseconds until the expiration (never 0, which is "never"), or the
-// server's default (-1).
+// Milliseconds until the expiration (never 0 there), 0 ("never") for a
+// toast that stays until the user acts, else the long time or the
+// server's default (-1): the order the terminal's timer keeps too.
 std::int32_t ExpireTimeout(const ContentView& content) {
   if (content.expiresAt != 0) {
     return MillisecondsUntilExpiry(content);
+  }
+  if (StaysUntilTheUserActs(content)) {
+    return 0;
   }
   return content.duration == u"long" ? static_cast<std::int32_t>(kLongDisplayTime.count()) : -1;
 }
