@@ -35,7 +35,7 @@ enum class Event { Activated, Dismissed, Failed };
 // every handler registered for the event runs, on the calling thread. The
 // stand-in's object behind the toast is looked up beforehand (AsStandinToast),
 // so that neither side's figure holds that lookup.
-void Raise(standin::ToastNotification* toast, Event event);
+void Raise(standin::ToastNotification* shown, Event event);
 
 // The host's callbacks: one that only counts, and one that works for about
 // a microsecond.

@@ -238,6 +238,7 @@ void DispatchBenchmark(benchmark::State& state) {
     std::atomic<bool> go{false};
     std::atomic<std::size_t> ready{0};
     std::vector<std::thread> delivering;
+    delivering.reserve(handlers.size());
     for (auto& own : handlers) {
       delivering.push_back(standin::StartPlatformThread([&go, &ready, &own] {
         ready.fetch_add(1);

@@ -37,7 +37,7 @@ constexpr char16_t kWideTitle[] = u"Tea";
 std::string Body(int index) { return "is ready, in the kitchen (" + std::to_string(index + 1) + ")"; }
 std::u16string WideBody(int index) {
   const std::string body = Body(index);
-  return std::u16string(body.begin(), body.end());
+  return {body.begin(), body.end()};
 }
 constexpr auto kPatience = std::chrono::seconds(10);
 
@@ -70,6 +70,7 @@ CountingCallback callback;
 
 void Module(benchmark::State& state) {
   std::vector<std::u16string> bodies;
+  bodies.reserve(kBatch);
   for (int i = 0; i < kBatch; ++i) {
     bodies.push_back(WideBody(i));
   }
@@ -97,6 +98,7 @@ void CountClosed(NotifyNotification* /*notification*/, gpointer counter) { ++*st
 
 void Libnotify(benchmark::State& state) {
   std::vector<std::string> bodies;
+  bodies.reserve(kBatch);
   for (int i = 0; i < kBatch; ++i) {
     bodies.push_back(Body(i));
   }
@@ -108,7 +110,7 @@ void Libnotify(benchmark::State& state) {
       notification = notify_notification_new(kTitle, bodies[static_cast<std::size_t>(i)].c_str(), nullptr);
       g_signal_connect(notification, "closed", G_CALLBACK(CountClosed), &closed);
       GError* error = nullptr;
-      if (!notify_notification_show(notification, &error)) {
+      if (notify_notification_show(notification, &error) == FALSE) {
         g_clear_error(&error);
         state.SkipWithError("notify_notification_show failed");
         return;
@@ -116,7 +118,7 @@ void Libnotify(benchmark::State& state) {
     }
     for (NotifyNotification* notification : shown) {
       GError* error = nullptr;
-      if (!notify_notification_close(notification, &error)) {
+      if (notify_notification_close(notification, &error) == FALSE) {
         g_clear_error(&error);
       }
     }
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (InitializeToasts(&callback, u"Brevanote Bench") < 0 || !notify_init("Brevanote Bench")) {
+  if (InitializeToasts(&callback, u"Brevanote Bench") < 0 || notify_init("Brevanote Bench") == FALSE) {
     std::fprintf(stderr, "brevanote_toast_bench: InitializeToasts or notify_init failed\n");
     return 1;
   }

@@ -49,7 +49,7 @@ struct Field {
 
 WideString Decimal(ToastId id) {
   const std::string digits = std::to_string(id);
-  return WideString(digits.begin(), digits.end());
+  return {digits.begin(), digits.end()};
 }
 
 // "bn", the process's five-character mark, "-" and the id.

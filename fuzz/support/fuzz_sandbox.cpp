@@ -120,6 +120,7 @@ void SnapshotBelow(int folder, const std::string& path, const std::vector<std::s
 Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& skipped) {
   Snapshot entries;
   std::vector<std::string> normalSkipped;
+  normalSkipped.reserve(skipped.size());
   for (const std::string& folder : skipped) {
     normalSkipped.push_back(NormalFolder(folder));
   }
