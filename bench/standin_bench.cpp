@@ -231,7 +231,7 @@ void DispatchBenchmark(benchmark::State& state) {
     for (auto& own : handlers) {
       for (int i = 0; i < kBatch; ++i) {
         const Shown& shown = toasts.emplace_back(Show(kModule, nullptr));
-        own.push_back(standin::AsStandinToast(shown.toast.Get())->AddRefActivatedHandler());
+        own.push_back(shown.raised->AddRefActivatedHandler());
       }
       std::shuffle(own.begin(), own.end(), shuffler);
     }

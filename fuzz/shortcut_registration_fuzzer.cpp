@@ -44,7 +44,8 @@ void Touch(const std::string& path) {
   Check(fuzz::WriteWholeFile(path, "keep"), "a decoy could not be written");
 }
 
-// Entries inside `folder` (the folder itself included) and those outside it.
+// Entries inside `folder` and those outside it (the folder's own entry among
+// them).
 std::pair<fuzz::Snapshot, fuzz::Snapshot> Split(fuzz::Snapshot entries, const std::string& folder) {
   std::pair<fuzz::Snapshot, fuzz::Snapshot> split;
   while (!entries.empty()) {

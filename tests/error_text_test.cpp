@@ -1,6 +1,10 @@
 // GetLastToastErrorText: the platform's words for the calling thread's last
 // failing export call reach the host, and only for that call; the copy's
 // contract (truncation, the length, null arguments).
+#include "platform/interface_ref.h"
+#include "platform/platform_error_text.h"
+#include "platform/restricted_error_info.h"
+#include "platform/standin/com_object.h"
 #include "platform/standin/originated_error.h"
 #include "support/standin_fixture.h"
 #include "support/test_screen.h"
@@ -146,6 +150,84 @@ TEST_F(ErrorTextTest, TheCopyIsCutAtTheBufferAndTerminated) {
   EXPECT_EQ(length, 77u);
   EXPECT_EQ(GetLastToastErrorText(nullptr, 0, nullptr), kBufferTooSmall);
   EXPECT_EQ(LastErrorText(), words);
+}
+
+// Error objects as other callers leave them: a plain IErrorInfo, and one
+// whose restricted description differs from its plain one.
+template <class Faces> class WordsObject : public Faces {
+public:
+  explicit WordsObject(WideString description) : description_(std::move(description)) {}
+
+  HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) noexcept override {
+    *guid = GUID{};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetSource(BSTR* source) noexcept override { return Copy(WideString(), source); }
+  HRESULT STDMETHODCALLTYPE GetDescription(BSTR* description) noexcept override {
+    return Copy(description_, description);
+  }
+  HRESULT STDMETHODCALLTYPE GetHelpFile(BSTR* helpFile) noexcept override {
+    return Copy(WideString(), helpFile);
+  }
+  HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD* helpContext) noexcept override {
+    *helpContext = 0;
+    return S_OK;
+  }
+
+protected:
+  static HRESULT Copy(const WideString& text, BSTR* out) noexcept {
+    *out = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return S_OK;
+  }
+  const WideString description_;
+};
+
+using PlainWords = WordsObject<standin::ComObject<IErrorInfo>>;
+
+class RestrictedWords final : public WordsObject<standin::ComObject<IErrorInfo, IRestrictedErrorInfo>> {
+public:
+  RestrictedWords(HRESULT error, WideString description, WideString restricted)
+      : WordsObject(std::move(description)), error_(error), restricted_(std::move(restricted)) {}
+
+  HRESULT STDMETHODCALLTYPE GetErrorDetails(BSTR* description, HRESULT* error, BSTR* restrictedDescription,
+                                            BSTR* capabilitySid) noexcept override {
+    *error = error_;
+    *capabilitySid = nullptr;
+    Copy(description_, description);
+    return Copy(restricted_, restrictedDescription);
+  }
+  HRESULT STDMETHODCALLTYPE GetReference(BSTR* reference) noexcept override {
+    return Copy(WideString(), reference);
+  }
+
+private:
+  const HRESULT error_;
+  const WideString restricted_;
+};
+
+TEST(PlatformErrorTextTest, TheOriginatingCallsWordsComeFirstAndOnlyForItsCode) {
+  const WideString system = WIDE("the system's text for the code");
+  const WideString own = WIDE("the call's own words");
+  struct Case {
+    const char* what;
+    IErrorInfo* left;
+    WideString taken;
+  } const cases[] = {
+      {"none", nullptr, WideString()},
+      {"plain", standin::MakeObject<PlainWords>(system), system},
+      {"restricted", standin::MakeObject<RestrictedWords>(kRefused, system, own), own},
+      {"restricted without words of its own",
+       standin::MakeObject<RestrictedWords>(kRefused, system, WideString()), system},
+      {"restricted, another code's", standin::MakeObject<RestrictedWords>(E_FAIL, system, own), WideString()},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const auto left = InterfaceRef<IErrorInfo>::TakeOver(each.left);
+    ASSERT_EQ(SetErrorInfo(0, left.Get()), S_OK);
+    EXPECT_EQ(TakePlatformErrorText(kRefused), each.taken);
+    IErrorInfo* still = nullptr;
+    EXPECT_EQ(GetErrorInfo(0, &still), S_FALSE) << "the object was taken";
+  }
 }
 
 } // namespace

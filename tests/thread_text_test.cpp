@@ -1,5 +1,5 @@
-// ThreadText: one text per thread and object, given back when the thread
-// ends and, for threads still running, when the object goes.
+// ThreadText: one text per thread and object; the texts of threads still
+// running are given back when the object goes (LeakSanitizer sees a miss).
 #include "platform/thread_text.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 WideString Text(const ThreadText& texts) { return WideString(texts.Get()); }
 
-TEST(ThreadTextTest, EachThreadHasItsOwnAndEndsWithIt) {
+TEST(ThreadTextTest, EachThreadHasItsOwn) {
   ThreadText texts;
   EXPECT_EQ(Text(texts), WideString());
   texts.Set(WIDE("main"));
@@ -29,7 +29,7 @@ TEST(ThreadTextTest, EachThreadHasItsOwnAndEndsWithIt) {
       EXPECT_EQ(Text(texts), own);
       texts.Clear();
       EXPECT_EQ(Text(texts), WideString());
-      texts.Set(own); // left for the thread's end to give back
+      texts.Set(own); // left for the thread's end to give back (not observable here)
     });
   }
   for (std::thread& each : threads) {

@@ -11,8 +11,6 @@ namespace {
 // Made at load, gone at unload with every thread's text.
 ThreadText threadTexts;
 
-constexpr BrevanoteHRESULT kBufferTooSmall = static_cast<BrevanoteHRESULT>(0x8007007Au);
-
 bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 } // namespace
@@ -47,7 +45,7 @@ BrevanoteHRESULT CopyLastErrorText(BrevanoteChar* buffer, uint32_t capacity, uin
     *length = whole;
   }
   if (capacity == 0) {
-    return whole == 0 ? S_OK : kBufferTooSmall;
+    return whole == 0 ? S_OK : HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   }
   uint32_t copied = whole < capacity ? whole : capacity - 1;
   // A pair is copied whole or not at all.
@@ -59,5 +57,5 @@ BrevanoteHRESULT CopyLastErrorText(BrevanoteChar* buffer, uint32_t capacity, uin
     std::memcpy(buffer, text.data(), copied * sizeof(WCHAR));
   }
   buffer[copied] = 0;
-  return copied == whole ? S_OK : kBufferTooSmall;
+  return copied == whole ? S_OK : HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 }

@@ -1,25 +1,18 @@
 // The exported functions: each forwards to the manager operation of the
-// same name. Nothing may unwind into the host: ToastException is handled
-// inside the manager, and any other failure (memory exhaustion above all)
-// becomes a result here. Each also sets the thread's error text anew
-// (GetLastToastErrorText).
+// same name. Nothing may unwind into the host: those with a result go
+// through GuardedExport, the others catch everything themselves. Each also
+// sets the thread's error text anew (GetLastToastErrorText).
 #include "api/error_text.h"
+#include "api/guarded_export.h"
 #include "brevanote.h"
 #include "manager/toast_manager.h"
-
-#include <new>
 
 extern "C" {
 
 BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(ToastCallback* callback, const BrevanoteChar* shortcutName) {
-  ExportCall call;
-  try {
-    return call.Result(TheToastManager().InitializeToasts(callback, shortcutName));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return GuardedExport([callback, shortcutName](ToastManager& manager) {
+    return manager.InitializeToasts(callback, shortcutName);
+  });
 }
 
 void BREVANOTE_CALL UnInitializeToasts(void) {
@@ -33,14 +26,9 @@ void BREVANOTE_CALL UnInitializeToasts(void) {
 
 BrevanoteHRESULT BREVANOTE_CALL ShowToast(const BrevanoteChar* title, const BrevanoteChar* body,
                                           const BrevanoteChar* imagePath, int32_t lifetime, ToastId* outId) {
-  ExportCall call;
-  try {
-    return call.Result(TheToastManager().ShowToast(title, body, imagePath, lifetime, outId));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return GuardedExport([title, body, imagePath, lifetime, outId](ToastManager& manager) {
+    return manager.ShowToast(title, body, imagePath, lifetime, outId);
+  });
 }
 
 void BREVANOTE_CALL HideToast(ToastId id) {
