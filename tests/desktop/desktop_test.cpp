@@ -476,11 +476,14 @@ TEST_F(ServerTest, TheCallbackShowsHidesAndTearsDownOnTheDeliveringThread) {
 // other threads, a Notify with its answer and a waiting call with its
 // reply, before that work ends.
 TEST_F(ServerTest, TheBusAnswersOtherThreadsWhileWaitingWorkRuns) {
+  // Before the bus: its work may outlive a failed assertion below.
+  std::atomic<bool> busy{false};
+  std::atomic<bool> done{false};
+  std::promise<standin::BusReply> answer;
+  std::future<standin::BusReply> answered = answer.get_future();
   std::string why;
   std::unique_ptr<standin::SessionBus> bus = standin::SessionBus::Open(why);
   ASSERT_NE(bus, nullptr) << why;
-  std::atomic<bool> busy{false};
-  std::atomic<bool> done{false};
   standin::NotificationSignals signals;
   signals.notificationClosed = [&busy, &done, raw = bus.get()](const std::string&, std::uint32_t,
                                                                std::uint32_t) {
@@ -493,8 +496,6 @@ TEST_F(ServerTest, TheBusAnswersOtherThreadsWhileWaitingWorkRuns) {
   ASSERT_TRUE(bus->Subscribe(std::move(signals)));
   server_.Close(1, 2);
   ASSERT_TRUE(Eventually([&] { return busy.load(); }));
-  std::promise<standin::BusReply> answer;
-  std::future<standin::BusReply> answered = answer.get_future();
   standin::NotifyCall call;
   call.summary = "Meanwhile";
   bus->Notify(call, [&answer](const standin::BusReply& reply) { answer.set_value(reply); });
@@ -503,6 +504,28 @@ TEST_F(ServerTest, TheBusAnswersOtherThreadsWhileWaitingWorkRuns) {
   EXPECT_TRUE(bus->NameHasOwner(standin::kNotificationsName));
   EXPECT_FALSE(done.load()) << "the bus waited for the work";
   ASSERT_TRUE(Eventually([&] { return done.load(); }, 5s));
+}
+
+// The bus's end waits for a callback that is running, however long it
+// takes: callbacks reach the bus's owner, which goes after it. Only waiting
+// work is left behind after the grace.
+TEST_F(ServerTest, TheBusEndsOnlyAfterARunningCallback) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> finished{false};
+  std::string why;
+  std::unique_ptr<standin::SessionBus> bus = standin::SessionBus::Open(why);
+  ASSERT_NE(bus, nullptr) << why;
+  standin::NotifyCall call;
+  call.summary = "Slow answer";
+  bus->Notify(call, [&started, &finished](const standin::BusReply&) {
+    started = true;
+    std::this_thread::sleep_for(2500ms); // past the end's grace for waiting work
+    finished = true;
+  });
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  bus.reset();
+  EXPECT_TRUE(finished.load()) << "the bus ended under its callback";
+  ASSERT_TRUE(Eventually([&] { return finished.load(); }, 5s));
 }
 
 // Signals that come while the host's callback is still busy wait for it:

@@ -148,9 +148,10 @@ struct SessionBus::Loop {
   std::condition_variable freed;
   std::deque<std::function<void()>> work;
   std::deque<std::function<void()>> waiting;
-  bool polling = false;    // a thread has the I/O
-  bool delivering = false; // a thread runs waiting work
-  int awaited = 0;         // Notify's answers still to be read
+  bool polling = false; // a thread has the I/O
+  int deliverer = -1;   // the thread that runs waiting work, if one does
+  bool asked = false;   // someone asked for a thread with the I/O (ServeSoon)
+  int awaited = 0;      // Notify's answers still to be read
   bool ended = false;
   bool flushed = false; // the last of the posted calls went out
   std::thread threads[2];
@@ -172,14 +173,14 @@ struct SessionBus::Loop {
   }
 
   // Under `mutex`.
-  bool MayDeliver() const { return !delivering && !ended && !waiting.empty(); }
+  bool MayDeliver() const { return deliverer < 0 && !ended && !waiting.empty(); }
 
   void Run(int index) noexcept {
     std::unique_lock<std::mutex> hold(mutex);
     for (;;) {
       turns.wait(hold, [this] { return !polling || MayDeliver(); });
       if (MayDeliver()) {
-        delivering = true;
+        deliverer = index;
         RunWaiting(hold);
         continue;
       }
@@ -187,16 +188,17 @@ struct SessionBus::Loop {
         break;
       }
       polling = true;
+      asked = false;
       hold.unlock();
       Serve();
       hold.lock();
       polling = false;
       if (MayDeliver()) {
-        delivering = true;
+        deliverer = index;
         // The other thread takes the I/O, woken off the mutex, when an
         // answer or posted work is due; else only once someone asks for
         // it meanwhile (Post, ServeSoon): the socket keeps what comes.
-        if (awaited != 0 || !work.empty()) {
+        if (awaited != 0 || !work.empty() || asked) {
           hold.unlock();
           turns.notify_all();
           hold.lock();
@@ -213,7 +215,7 @@ struct SessionBus::Loop {
     turns.notify_all();
   }
 
-  // Under `mutex`, which it lets go while the work runs; `delivering` is
+  // Under `mutex`, which it lets go while the work runs; `deliverer` is
   // this thread's.
   void RunWaiting(std::unique_lock<std::mutex>& hold) noexcept {
     while (!ended && !waiting.empty()) {
@@ -228,7 +230,7 @@ struct SessionBus::Loop {
       item = nullptr; // released off the mutex
       hold.lock();
     }
-    delivering = false;
+    deliverer = -1;
   }
 
   // Under `mutex`: the connection is this thread's.
@@ -349,6 +351,9 @@ struct SessionBus::Loop {
     {
       const std::lock_guard<std::mutex> hold(mutex);
       unserved = !polling;
+      // Seen by a thread that stops polling for waiting work before it
+      // read the wake.
+      asked = true;
     }
     if (rewatch) {
       Wake();
@@ -526,13 +531,18 @@ SessionBus::~SessionBus() {
     loop.ended = true;
     loop.turns.notify_all();
     loop.Wake();
+    // The thread with the I/O sends the last calls and may still run
+    // callbacks, which reach the bus's owner: it is waited for. Only
+    // waiting work may wait for a lock that the ending thread holds.
+    loop.turns.wait(hold, [&loop, &done] {
+      return (loop.deliverer == 0 || done(0)) && (loop.deliverer == 1 || done(1));
+    });
     static_cast<void>(loop.turns.wait_for(hold, kEndGrace, [&done] { return done(0) && done(1); }));
     work.swap(loop.work);
     waiting.swap(loop.waiting);
   }
-  // A thread that still runs waiting work after the grace may wait for a
-  // lock that the ending thread holds: it is left to finish by itself,
-  // with its own hold on the loop.
+  // A thread that still runs waiting work after the grace is left to
+  // finish by itself, with its own hold on the loop.
   for (int index = 0; index < 2; ++index) {
     std::thread& thread = loop.threads[index];
     if (!thread.joinable()) {
@@ -552,16 +562,6 @@ SessionBus::~SessionBus() {
   // Dropped here, off every lock: calls that never went out and work that
   // was still due. The connection ends with the last hold on the loop.
 }
-
-std::string SessionBus::UniqueName() const {
-  try {
-    return loop_->connection->getUniqueName();
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-bool SessionBus::Post(std::function<void()> work) { return loop_->Post(std::move(work)); }
 
 void SessionBus::Deliver(std::function<void()> work) { loop_->Deliver(std::move(work)); }
 

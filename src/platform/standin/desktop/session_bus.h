@@ -82,16 +82,15 @@ public:
   // with the reason, without a bus.
   static std::unique_ptr<SessionBus> Open(std::string& why, const ThreadStart& start = {}) noexcept;
   // Ends the bus threads and closes the connection: calls posted before
-  // still go out; callbacks and waiting work that were still due are
-  // dropped. Waiting work that has not ended within a grace of 2 s is
-  // left to end by itself (it may wait for a lock of the ending thread).
+  // still go out, and a callback that runs is waited for; callbacks and
+  // waiting work that were still due are dropped. Waiting work that has
+  // not ended within a grace of 2 s is left to end by itself (it may wait
+  // for a lock of the ending thread).
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
   SessionBus(SessionBus&&) = delete;
   SessionBus& operator=(SessionBus&&) = delete;
-
-  std::string UniqueName() const;
 
   // Waiting calls, each answered by the bus thread.
   bool NameHasOwner(const std::string& name);
@@ -118,8 +117,6 @@ public:
   // arguments were not the protocol's; for debugging a faulty server.
   std::uint64_t MalformedSignals() const;
 
-  // Runs `work` with the I/O, as a callback runs; false once the bus has ended.
-  bool Post(std::function<void()> work);
   // Only from a callback: runs `work` once the callbacks at hand are done,
   // on the same thread, which leaves the I/O to the other. Such work may
   // wait (for the module's lock, or for a Show that calls the bus) and
