@@ -59,6 +59,7 @@ missing value|--title needs a value|--title
 missing short value|-t needs a value|T -t
 long option without its value, named as written|--urgency needs a value|T --urgency
 abbreviation without its value|--expire-time needs a value|T --expire
+abbreviation of two names of one option|--image needs a value|T --i
 flag given a value|--print-id takes no value, not '5'|--print-id=5 T
 long-only flag given a value|--silent takes no value, not '1'|--silent=1 T
 ambiguous abbreviation|'--re' is ambiguous: --replace-id, --remove, --remove-tag|--re 5

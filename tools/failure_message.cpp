@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "text/utf.h"
 
@@ -13,6 +14,45 @@
 #endif
 
 namespace {
+
+// One line without the closing full stop: the system's texts end in one and
+// a line break, and a server's words may hold line breaks.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// What the platform itself says of the code, as one line; empty on Linux.
+std::string SystemText(BrevanoteHRESULT hr) {
+#if defined(_WIN32)
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out;
+  if (length != 0 && text != nullptr) {
+    static_cast<void>(utf::ToUtf8(text, length, out, utf::Invalid::Replace));
+  }
+  if (text != nullptr) {
+    LocalFree(text);
+  }
+  return OneLine(std::move(out));
+#else
+  static_cast<void>(hr);
+  return {};
+#endif
+}
+
+std::string Parenthesised(const std::string& system) {
+  return system.empty() ? system : " (system: " + system + ")";
+}
 
 struct Code {
   std::uint32_t value;
@@ -122,30 +162,7 @@ std::string HexCode(BrevanoteHRESULT hr) {
   return text;
 }
 
-std::string PlatformText(BrevanoteHRESULT hr) {
-#if defined(_WIN32)
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out;
-  if (length != 0 && text != nullptr) {
-    static_cast<void>(utf::ToUtf8(text, length, out, utf::Invalid::Replace));
-  }
-  if (text != nullptr) {
-    LocalFree(text);
-  }
-  // The system's texts end in a full stop and a line break.
-  while (!out.empty() &&
-         (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
-    out.pop_back();
-  }
-  return out.empty() ? out : " (system: " + out + ")";
-#else
-  static_cast<void>(hr);
-  return {};
-#endif
-}
+std::string PlatformText(BrevanoteHRESULT hr) { return Parenthesised(SystemText(hr)); }
 
 std::string ModuleErrorText(decltype(&GetLastToastErrorText) getLastToastErrorText) {
   std::uint32_t length = 0;
@@ -160,16 +177,7 @@ std::string ModuleErrorText(decltype(&GetLastToastErrorText) getLastToastErrorTe
   std::string out;
   // Shown to a person: a stray surrogate becomes U+FFFD.
   static_cast<void>(utf::ToUtf8(text.data(), text.size(), out, utf::Invalid::Replace));
-  // One line: the words may have come with line breaks.
-  for (char& c : out) {
-    if (c == '\n' || c == '\r') {
-      c = ' ';
-    }
-  }
-  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) {
-    out.pop_back();
-  }
-  return out;
+  return OneLine(std::move(out));
 }
 
 std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::string& platformWords) {
@@ -201,11 +209,11 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
     message += "a code of the platform that this program does not know";
   }
   // Words that only repeat the system's text for the code are left out.
-  const std::string system = PlatformText(hr);
-  if (!platformWords.empty() && system != " (system: " + platformWords + ")") {
+  const std::string system = SystemText(hr);
+  if (!platformWords.empty() && platformWords != system) {
     message += ": " + platformWords;
   }
-  return message + system;
+  return message + Parenthesised(system);
 }
 
 std::string EventFailure(BrevanoteHRESULT hr) {

@@ -35,7 +35,11 @@ std::vector<fs::path> BaseFolders() {
   if (!home.empty()) {
     folders.push_back(fs::path(home) / ".icons");
   }
+  // The base-directory rules ignore relative values.
   std::string dataHome = Environment("XDG_DATA_HOME");
+  if (dataHome.rfind('/', 0) != 0) {
+    dataHome.clear();
+  }
   if (dataHome.empty() && !home.empty()) {
     dataHome = home + "/.local/share";
   }
@@ -48,7 +52,7 @@ std::vector<fs::path> BaseFolders() {
   }
   for (std::size_t start = 0; start <= dataDirs.size();) {
     const std::size_t end = std::min(dataDirs.find(':', start), dataDirs.size());
-    if (end > start) {
+    if (end > start && dataDirs[start] == '/') {
       folders.push_back(fs::path(dataDirs.substr(start, end - start)) / "icons");
     }
     start = end + 1;

@@ -6,6 +6,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -314,10 +315,14 @@ bool WaitTime(int argc, char** argv, Options& options) {
 }
 
 // The long options whose names begin with what was written (up to any
-// "="); the one of exactly that name alone when there is one.
+// "="); the one of exactly that name alone when there is one. Names of one
+// option (--image, --icon) count once, as getopt_long counts them.
 std::vector<const option*> LongOptionsNamed(const std::string& written) {
   const std::string name = written.substr(2, written.find('=') - 2);
   std::vector<const option*> found;
+  const auto sameOption = [](const option* a, const option* b) {
+    return a->has_arg == b->has_arg && a->flag == b->flag && a->val == b->val;
+  };
   for (const option& each : kLongOptions) {
     if (each.name == nullptr) {
       break;
@@ -325,7 +330,9 @@ std::vector<const option*> LongOptionsNamed(const std::string& written) {
     if (name == each.name) {
       return {&each};
     }
-    if (std::strncmp(each.name, name.c_str(), name.size()) == 0) {
+    if (std::strncmp(each.name, name.c_str(), name.size()) == 0 &&
+        std::none_of(found.begin(), found.end(),
+                     [&](const option* seen) { return sameOption(seen, &each); })) {
       found.push_back(&each);
     }
   }

@@ -254,8 +254,9 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
 
 // An icon theme's name becomes a file of the themes below the XDG data
 // folders: hicolor before Adwaita, the data home before the data folders,
-// the largest fixed size first and "scalable" last. A value with a "/" or
-// naming a file is a file; a name of no icon is a mistake.
+// the largest fixed size first and "scalable" last; a relative data folder
+// is ignored. A value with a "/" or naming a file is a file; a name of no
+// icon is a mistake.
 TEST_F(ToolServerTest, AnIconNameIsLookedUpInTheIconThemes) {
   const std::filesystem::path home = profile_ / "data" / "icons";
   const std::filesystem::path shared = profile_ / "share" / "icons";
@@ -276,12 +277,17 @@ TEST_F(ToolServerTest, AnIconNameIsLookedUpInTheIconThemes) {
   const std::string local = "bn-local-" + std::to_string(::getpid());
   const std::string localFile = place(std::filesystem::current_path() / local);
   place(shared / "hicolor/48x48/apps" / (local + ".png"));
-  ::setenv("XDG_DATA_DIRS", (profile_ / "share").c_str(), 1);
+  // A relative data folder is no data folder.
+  const std::string relative = "bn-relative-" + std::to_string(::getpid());
+  place(std::filesystem::current_path() / relative / "icons/hicolor/48x48/apps/bn-tray.png");
+  const std::string tray = place(shared / "hicolor/16x16/apps/bn-tray.png");
+  ::setenv("XDG_DATA_DIRS", (relative + ":" + (profile_ / "share").string()).c_str(), 1);
 
   for (const auto& [name, uri] : {std::pair{std::string("bn-cup"), cup},
                                   {"bn-kettle", kettle},
                                   {"bn-pot", pot},
                                   {"bn-mug", mug},
+                                  {"bn-tray", tray},
                                   {local, localFile}}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(NotifyOf({"-i", name, "T"}).hints.at("image-path"), uri);
@@ -290,6 +296,7 @@ TEST_F(ToolServerTest, AnIconNameIsLookedUpInTheIconThemes) {
   EXPECT_EQ(unknown.Finish(), 2);
   EXPECT_NE(unknown.Stderr().find("no icon of that name"), std::string::npos) << unknown.Stderr();
   std::filesystem::remove(std::filesystem::current_path() / local);
+  std::filesystem::remove_all(std::filesystem::current_path() / relative);
   ::unsetenv("XDG_DATA_DIRS");
 }
 

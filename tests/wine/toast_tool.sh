@@ -30,7 +30,7 @@ wine_toast_tool() {
     shift 3
     local out status
     out="$(cd "$folder" && timeout 60 env ${on_show:+BREVANOTE_STANDIN_EVENT_ON_SHOW=$on_show} \
-      ${refuse:+"BREVANOTE_STANDIN_REFUSE_SHOWS=$refuse"} \
+      ${refuse:+"BREVANOTE_STANDIN_REFUSE_SHOWS=$refuse"} ${refuse_code:+"BREVANOTE_STANDIN_REFUSE_CODE=$refuse_code"} \
       "$wine" "$exe" "$@" 2>&1)"
     status=$?
     out="$(tr -d '\r' <<<"$out")"
@@ -78,10 +78,22 @@ wine_toast_tool() {
   on_show=1 tool_expect "dismissed" 11 "^dismissed 7 (user|unknown)$" --tag 7 -w T
   on_show=2 tool_expect "failed" 12 "^failed 7 0x" --tag 7 -w T
   on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --tag 7 T
-  local refuse
+  local refuse refuse_code
   refuse="the service is full" tool_expect "a refusal with the platform's own words" 5 \
     "ShowToastWithContent failed with 0x800710E0 \(ERROR_OPERATION_REFUSED\) while showing the toast: the notification server refused the toast: the service is full( \(system: .+\))?$" \
     T
+  # Words that only repeat the system's text for the code are left out
+  # (Wine has texts for few codes; access denied is one).
+  local system
+  system="$(cd "$folder" && BREVANOTE_STANDIN_REFUSE_SHOWS=x BREVANOTE_STANDIN_REFUSE_CODE=80070005 timeout 60 \
+    "$wine" "$exe" T 2>&1 | tr -d '\r' | sed -n 's/.*(system: \(.*\))$/\1/p')"
+  if [ -n "$system" ]; then
+    refuse="$system" refuse_code=80070005 tool_expect "the platform's words that are the system's text, once" 5 \
+      "0x80070005 \(E_ACCESSDENIED\) while showing the toast: [^:]+ \(system: [^()]+\)$" T
+  else
+    echo "FAIL $arch tool: no system text for 0x80070005"
+    failed=1
+  fi
   tool_expect "a failure with the system's text" 4 \
     "InitializeToastsWithOptions failed with 0x80070057 \(E_INVALIDARG\) while composing .*'\.\.' segment \(system: .+\)$" \
     -a "../Elsewhere" T

@@ -4,7 +4,8 @@
 // (dismissed) or 2 (failed) in its environment, every toast shown raises
 // that event on a platform thread before Show returns. With
 // BREVANOTE_STANDIN_REFUSE_SHOWS set, every Show is refused with
-// 0x800710E0 and leaves the variable's text as the platform's words.
+// 0x800710E0 (or BREVANOTE_STANDIN_REFUSE_CODE, in hex) and leaves the
+// variable's text as the platform's words.
 #include "service/service_control.h"
 
 #include <windows.h>
@@ -28,7 +29,11 @@ bool RefuseFromEnvironment() {
   if (length == 0 || length >= 512) {
     return false;
   }
-  StandinRefuseShows(static_cast<long>(0x800710E0u), words);
+  unsigned long code = 0x800710E0u;
+  if (const char* chosen = std::getenv("BREVANOTE_STANDIN_REFUSE_CODE"); chosen != nullptr) {
+    code = std::strtoul(chosen, nullptr, 16);
+  }
+  StandinRefuseShows(static_cast<long>(code), words);
   return true;
 }
 
