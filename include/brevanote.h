@@ -231,7 +231,10 @@ extern "C" {
 #endif
 
 /* S_OK, E_INVALIDARG (0x80070057) for a null callback or a null or empty
- * shortcut name, or the failing platform code. */
+ * shortcut name, or the failing platform code: 0x80010106
+ * (RPC_E_CHANGED_MODE) on a thread the host initialized as a multithreaded
+ * apartment. The toast platform is not asked for here: where there is none,
+ * this succeeds (and writes the shortcut) and ShowToast fails. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallback* callback,
                                                                const BrevanoteChar* shortcutName);
 
@@ -241,8 +244,10 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToasts(struct ToastCallb
 BREVANOTE_API void BREVANOTE_CALL UnInitializeToasts(void);
 
 /* S_OK and *outId set; E_INVALIDARG for a null outId, title or body;
- * otherwise the failing step's code, *outId untouched. imagePath may be
- * null or empty for a text-only toast. lifetime has no effect. */
+ * otherwise the failing step's code, *outId untouched: 0x800401F0
+ * (CO_E_NOTINITIALIZED) on a thread where neither InitializeToasts nor the
+ * host initialized the runtime. imagePath may be null or empty for a
+ * text-only toast. lifetime has no effect. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToast(const BrevanoteChar* title, const BrevanoteChar* body,
                                                         const BrevanoteChar* imagePath, int32_t lifetime,
                                                         ToastId* outId);

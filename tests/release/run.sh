@@ -4,7 +4,8 @@
 # - the installed DLLs: no debug sections, a .gnu_debuglink to the debug
 #   file beside them, the image version and (read back under Wine) the
 #   version resource of the project version;
-# - the installed header under every compiler and language (check_header.sh);
+# - the installed header under every compiler and language (check_header.sh),
+#   and the code blocks of README.md and docs/hosts.md (check_doc_snippets.sh);
 # - examples/ built from each installed tree with find_package(Brevanote)
 #   (and once from the sources with add_subdirectory),
 #   natively also with pkg-config, run natively on the desktop rig (the
@@ -252,6 +253,8 @@ for preset in release-native release-windows-x64 release-windows-x86; do
 done
 BREVANOTE_LLVM_DLLTOOL="$(command -v llvm-dlltool || command -v llvm-dlltool-14 || true)"
 check "installed header under every compiler" "$HERE/check_header.sh" "$INSTALL/release-windows-x64/include"
+check "the code blocks of README.md and docs/hosts.md compile" "$HERE/check_doc_snippets.sh" \
+  "$INSTALL/release-windows-x64/include"
 check "installed libBrevanote.so" "$ROOT/tests/native/check_library_table.sh" "$INSTALL/release-native/lib"
 check "windows-x64 installed DLL: stripped, debug link, image version" check_dll_files x64 x86_64-w64-mingw32
 check "windows-x86 installed DLL: stripped, debug link, image version" check_dll_files x86 i686-w64-mingw32

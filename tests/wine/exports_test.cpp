@@ -43,7 +43,37 @@ TEST_F(ExportsTest, InitializeOnAThreadAlreadySingleThreadedReturnsSOk) {
 TEST_F(ExportsTest, InitializeOnAMultithreadedThreadPassesTheRefusalThrough) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   EXPECT_EQ(Module().InitializeToasts(&host_, L"Brevanote Wine Test"), RPC_E_CHANGED_MODE);
+  BrevanoteOptions options{};
+  options.size = sizeof(options);
+  options.shortcutPolicy = BrevanoteShortcutNone;
+  EXPECT_EQ(Module().InitializeToastsWithOptions(&options), RPC_E_CHANGED_MODE);
   CoUninitialize();
+}
+
+// The thread that initialized may show; another thread of the host, with
+// no runtime of its own, is refused by the platform, and the module passes
+// the refusal on with the id variable untouched.
+TEST_F(ExportsTest, ShowingOnAThreadWithoutTheRuntimeReturnsNotInitialized) {
+  Initialize();
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = L"Title";
+  toast.body = L"Body";
+  struct Case {
+    const char* label;
+    std::function<HRESULT(ToastId*)> show;
+  } const cases[] = {
+      {"ShowToast", [this](ToastId* id) { return Module().ShowToast(L"Title", L"Body", nullptr, 0, id); }},
+      {"ShowToastWithContent", [this, &toast](ToastId* id) { return Module().ShowToastWithContent(&toast, id); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HRESULT shown = S_OK;
+    ToastId id = 77;
+    std::thread([&] { shown = c.show(&id); }).join();
+    EXPECT_EQ(shown, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(id, 77u);
+  }
 }
 
 TEST_F(ExportsTest, ShowToastWithoutAnIdVariableIsRejectedBeforeAnything) {

@@ -3,6 +3,8 @@
 // Wine does not store the identity property, so that stays a native check.
 #include "host.h"
 
+#include "service/service_control.h"
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -180,6 +182,18 @@ TEST_F(ShortcutTest, InitializeWritesTheShortcutToThisProgramAndRemembersIt) {
   EXPECT_EQ(link.target, ThisProgram());
   EXPECT_EQ(link.arguments, L"-gui_starter");
   EXPECT_EQ(LnkName(), path);
+}
+
+// The toast platform is first asked for by the first toast: without one
+// (plain Wine answers 0x80040154 for the notification classes),
+// InitializeToasts succeeds all the same and writes the shortcut.
+TEST_F(ShortcutTest, InitializeWritesTheShortcutWithoutAToastPlatform) {
+  StandinFailCall("RoGetActivationFactory", 1, REGDB_E_CLASSNOTREG, 1);
+  ASSERT_EQ(Module().InitializeToasts(&host_, L"Wine Shortcut A"), S_OK);
+  EXPECT_TRUE(Exists(ProgramsFolder() + L"Wine Shortcut A.lnk"));
+  ToastId id = 0;
+  EXPECT_EQ(Module().ShowToast(L"Title", L"Body", nullptr, 0, &id), REGDB_E_CLASSNOTREG);
+  Module().UnInitializeToasts();
 }
 
 TEST_F(ShortcutTest, ANewNameReplacesTheStaleShortcut) {

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The code blocks of README.md and docs/hosts.md compile, as a host would
+# copy them, with -Wall -Wextra -pedantic -Werror: taken from the documents
+# themselves, so that what they show cannot drift from what compiles.
+# Windows blocks with MinGW-w64 gcc/g++ for x64 and x86; the README's,
+# which use no Windows header, also natively with gcc and g++, their wide
+# literals made u"" as BREVANOTE_TEXT would make them there.
+# Argument: the include folder of a build or an installed tree.
+set -uo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+include="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+flags=(-Wall -Wextra -pedantic -Werror -fsyntax-only -I"$include")
+
+# The first fenced block after the first line of $1 that contains $2.
+block() {
+  awk -v marker="$2" '
+    !found && index($0, marker) { found = 1; next }
+    found && !inside && /^```/ { inside = 1; next }
+    inside && /^```/ { exit }
+    inside { print }
+  ' "$1"
+}
+
+status=0
+count=0
+# name, document, marker, what goes before the block and after it, the
+# compilers (windows: MinGW's; native: gcc/g++; both), and the languages.
+compile() {
+  local name="$1" document="$2" marker="$3" before="$4" after="$5" where="$6"
+  shift 6
+  local source="$work/$name"
+  { printf '%b' "$before"; block "$ROOT/$document" "$marker"; printf '%b' "$after"; } >"$source"
+  if [ "$(wc -l <"$source")" -lt 3 ]; then
+    echo "FAIL no code block after \"$marker\" in $document"
+    status=1
+    return
+  fi
+  local compilers=()
+  [ "$where" = native ] || compilers+=(x86_64-w64-mingw32-gcc i686-w64-mingw32-gcc)
+  [ "$where" = windows ] || compilers+=(gcc)
+  local compiler language kind driver text out
+  for compiler in "${compilers[@]}"; do
+    text="$source"
+    if [ "$compiler" = gcc ]; then
+      text="$work/native-$name"
+      sed 's/L"/u"/g' "$source" >"$text"
+    fi
+    for language in "$@"; do
+      case "$language" in
+        c++*) kind=c++ driver="${compiler%gcc}g++" ;;
+        *) kind=c driver="$compiler" ;;
+      esac
+      if ! out="$("$driver" -x "$kind" -std="$language" "${flags[@]}" "$text" 2>&1)"; then
+        echo "FAIL $document, the block after \"$marker\", as $language with $driver:"
+        sed 's/^/    /' <<<"$out"
+        status=1
+      fi
+      count=$((count + 1))
+    done
+  done
+}
+
+# Natively the wide literals are only u"" from C11 on.
+compile readme_first.cpp README.md "In short:" "" "" both c++11 c++17
+compile readme_second.c README.md "The second interface, in C:" "" "" windows c89 c99 c11 c++11
+compile readme_second_native.c README.md "The second interface, in C:" "" "" native c11 c++11
+compile hosts_lookup.cpp docs/hosts.md "A host that looks them up itself:" \
+  '#include <windows.h>\n#include "brevanote.h"\n#include <cstdint>\n' "" windows c++11 c++17
+compile hosts_chat.c docs/hosts.md "A complete host in C" "" "" windows c99 c11 c++11
+compile hosts_error_text.c docs/hosts.md "from before the call is neither taken" \
+  '#include <stdio.h>\n#include <wchar.h>\n#include "brevanote.h"\nvoid Show(BrevanoteToast toast);\nvoid Show(BrevanoteToast toast) {\n  ToastId id;\n  BrevanoteHRESULT hr;\n' \
+  '}\n' windows c99 c11 c++11
+[ "$status" = 0 ] && echo "the documents' code blocks compile in all $count combinations of compiler and language"
+exit "$status"
