@@ -12,17 +12,8 @@ ROOT="$(cd "$HERE/../.." && pwd)"
 include="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+source "$HERE/doc_blocks.sh"
 flags=(-Wall -Wextra -pedantic -Werror -fsyntax-only -I"$include")
-
-# The first fenced block after the first line of $1 that contains $2.
-block() {
-  awk -v marker="$2" '
-    !found && index($0, marker) { found = 1; next }
-    found && !inside && /^```/ { inside = 1; next }
-    inside && /^```/ { exit }
-    inside { print }
-  ' "$1"
-}
 
 status=0
 count=0
@@ -32,7 +23,7 @@ compile() {
   local name="$1" document="$2" marker="$3" before="$4" after="$5" where="$6"
   shift 6
   local source="$work/$name"
-  { printf '%b' "$before"; block "$ROOT/$document" "$marker"; printf '%b' "$after"; } >"$source"
+  { printf '%b' "$before"; doc_block "$ROOT/$document" "$marker"; printf '%b' "$after"; } >"$source"
   if [ "$(wc -l <"$source")" -lt 3 ]; then
     echo "FAIL no code block after \"$marker\" in $document"
     status=1

@@ -6,10 +6,12 @@
 #   version resource of the project version;
 # - the installed header under every compiler and language (check_header.sh),
 #   and the code blocks of README.md and docs/hosts.md (check_doc_snippets.sh);
-# - examples/ built from each installed tree with find_package(Brevanote)
-#   (and once from the sources with add_subdirectory),
-#   natively also with pkg-config, run natively on the desktop rig (the
-#   toast activated through dunst) and for x64 and x86 under Wine;
+# - examples/ built from each installed tree by the commands of
+#   examples/README.md, read out of it and run in a fresh copy of the
+#   examples (CMake's find_package and pkg-config natively; CMake, by hand,
+#   and a toolchain that finds packages in its roots only, with MinGW), run
+#   natively on the desktop rig (the toast activated through dunst) and for
+#   x64 and x86 under Wine; and once from the sources with add_subdirectory;
 # - hosts for the MSVC ABI (clang, lld-link), C and C++, built through the
 #   installed CMake package with Brevanote.lib, run under Wine;
 # under Wine against the stand-in service, which raises an event on every
@@ -21,9 +23,13 @@ source "$HERE/../../scripts/lib.sh"
 export WINEPREFIX="$ROOT/build/wine/release-prefix"
 source "$ROOT/tests/wine/prefix.sh"
 source "$ROOT/tests/desktop/rig.sh"
+source "$HERE/doc_blocks.sh"
 INSTALL="$ROOT/build/install"
 WORK="$ROOT/build/release-checks"
 RELEASE='C:\release'
+# Where the commands of examples/README.md run, as in a checkout.
+READMES="$WORK/readme"
+STRICT="-Wall -Wextra -pedantic -Werror"
 
 failed=0
 check() {
@@ -94,25 +100,30 @@ check_dll_files() {
 }
 
 # -- native -----------------------------------------------------------------
+# A fresh copy of what the commands of examples/README.md use.
+fresh_readme_tree() {
+  rm -rf "$READMES" && mkdir -p "$READMES" && cp -r "$ROOT/examples" "$ROOT/cmake" "$READMES/"
+}
+
+# Runs the block of examples/README.md after the line with $1, edited by
+# the sed script $2, with BREVANOTE=$3; CMake takes the strict warnings
+# from CFLAGS and CXXFLAGS.
+readme_commands() {
+  local marker="$1" edit="$2" tree="$3" commands
+  commands="$(doc_block "$ROOT/examples/README.md" "$marker" | sed "$edit")"
+  [ -n "$commands" ] || { echo "examples/README.md has no block after \"$marker\""; return 1; }
+  (cd "$READMES" && BREVANOTE="$tree" CFLAGS="$STRICT" CXXFLAGS="$STRICT" bash -euo pipefail -c "$commands")
+}
+
 build_native_examples() {
   local tree="$INSTALL/release-native"
-  cmake -S "$ROOT/examples" -B "$WORK/examples-native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_PREFIX_PATH="$tree" -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic -Werror" \
-        -DCMAKE_CXX_FLAGS="-Wall -Wextra -pedantic -Werror" >/dev/null &&
-    cmake --build "$WORK/examples-native" || return 1
-  # Once the way a Makefile would: flags from pkg-config alone.
-  local pc="PKG_CONFIG_PATH=$tree/lib/pkgconfig"
-  local cflags libs libdir
-  cflags="$(env "$pc" pkg-config --cflags brevanote)" && libs="$(env "$pc" pkg-config --libs brevanote)" &&
-    libdir="$(env "$pc" pkg-config --variable=libdir brevanote)" || return 1
-  # shellcheck disable=SC2086 # pkg-config's words
-  gcc -std=c11 -Wall -Wextra -pedantic -Werror $cflags "$ROOT/examples/c_host.c" -o "$WORK/c_host_pkgconfig" \
-      $libs -Wl,-rpath,"$libdir"
+  readme_commands "With CMake:" "" "$tree" &&
+    readme_commands "With pkg-config:" "" "$tree"
 }
 
 # Runs a native host on the rig, activates its toast through dunst.
 run_on_rig() {
-  local host="$1" pid out
+  local host="$1" pattern="$2" pid out
   dunstctl close-all
   "$host" >"$WORK/rig-out" 2>"$WORK/rig-err" &
   pid=$!
@@ -126,7 +137,7 @@ run_on_rig() {
   dunstctl action 0
   timeout 30 tail --pid="$pid" -f /dev/null
   wait "$pid" || { echo "exit status $?"; cat "$WORK/rig-out" "$WORK/rig-err"; return 1; }
-  heard_own_event "$(cat "$WORK/rig-out")" "toast <id> activated"
+  heard_own_event "$(cat "$WORK/rig-out")" "$pattern"
 }
 
 run_native() {
@@ -138,9 +149,14 @@ run_native() {
     failed=1
     return
   fi
-  check "native C example (find_package) on dunst" run_on_rig "$WORK/examples-native/c_host"
-  check "native C++ example (find_package) on dunst" run_on_rig "$WORK/examples-native/cpp_host"
-  check "native C example (pkg-config) on dunst" run_on_rig "$WORK/c_host_pkgconfig"
+  local way host
+  for way in examples examples-pkgconfig; do
+    for host in c_host cpp_host; do
+      check "native $host ($way) on dunst" run_on_rig "$READMES/build/$way/$host" "toast <id> activated"
+    done
+    check "native extended_host ($way) on dunst" run_on_rig "$READMES/build/$way/extended_host" \
+      'toast <id> activated "action=open"'
+  done
   rig_stop
 }
 
@@ -149,17 +165,26 @@ build_windows_hosts() {
   local arch="$1" triple="$2"
   local tree="$INSTALL/release-windows-$arch" out="$WORK/windows-$arch"
   rm -rf "$out" && mkdir -p "$out" || return 1
-  # The examples with MinGW-w64, through the installed CMake package;
-  # -static keeps the MinGW runtime DLLs away.
-  cmake -S "$ROOT/examples" -B "$out/examples" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" -DCMAKE_PREFIX_PATH="$tree" \
-        -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -pedantic -Werror" \
-        -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null &&
-    cmake --build "$out/examples" || return 1
-  grep -q "lib/libBrevanote\.dll\.a" "$out/examples/build.ninja" || {
+  # The examples with MinGW-w64 as examples/README.md builds them (its
+  # commands are for x64): through the installed CMake package, by hand,
+  # and with a toolchain that finds packages in its roots only.
+  local edit=""
+  [ "$arch" = x86 ] && edit="s/x86_64-w64-mingw32-/i686-w64-mingw32-/g; s/x64/x86/g"
+  readme_commands "With CMake, through the project's toolchain file" "$edit" "$tree" >/dev/null &&
+    readme_commands "By hand (for x86" "$edit" "$tree" || return 1
+  grep -rq "lib/libBrevanote\.dll\.a" "$READMES/build/examples-$arch/CMakeFiles" || {
     echo "the CMake package gave the MinGW examples another import library than lib/libBrevanote.dll.a"
     return 1
   }
+  readme_commands "A toolchain that keeps packages inside its root" \
+    "s|<your toolchain>|$HERE/root_only/mingw-$arch.cmake|; s|build/examples-x64|build/examples-root-only-$arch|" \
+    "$tree" >/dev/null || return 1
+  # ... where the prefix path alone finds nothing, as the README says.
+  if cmake -S "$READMES/examples" -B "$out/root-only-prefix" -DCMAKE_TOOLCHAIN_FILE="$HERE/root_only/mingw-$arch.cmake" \
+           -DCMAKE_PREFIX_PATH="$tree" >/dev/null 2>&1; then
+    echo "a toolchain that finds packages in its roots only found the tree through CMAKE_PREFIX_PATH"
+    return 1
+  fi
   # The MSVC ABI: clang and lld-link through the installed CMake package,
   # which must pick Brevanote.lib; kernel32 from a .def of the three
   # functions the hosts call (decorated on x86).
@@ -198,8 +223,14 @@ stage_windows() {
   local target="$WINEPREFIX/drive_c/release/$arch" out="$WORK/windows-$arch"
   rm -rf "$target" && mkdir -p "$target" &&
     cp "$INSTALL/release-windows-$arch/bin/Brevanote.dll" "$WORK/wine-$arch/BrevanoteStandin.dll" \
-       "$out/examples/c_host.exe" "$out/examples/cpp_host.exe" "$out/msvc/msvc_c_host.exe" "$out/msvc/msvc_cpp_host.exe" \
-       "$out/version_resource.exe" "$target/"
+       "$out/msvc/msvc_c_host.exe" "$out/msvc/msvc_cpp_host.exe" "$out/version_resource.exe" "$target/" || return 1
+  # The examples as examples/README.md builds them, named for the way.
+  local way host
+  for way in examples examples-mingw examples-root-only; do
+    for host in c_host cpp_host extended_host; do
+      cp "$READMES/build/$way-$arch/$host.exe" "$target/$way-$host.exe" || return 1
+    done
+  done
 }
 
 # Runs C:\release\<arch>\<program> with the event raised on show; prints
@@ -235,10 +266,15 @@ run_windows() {
     fi
     check "windows-$arch version resource read back" run_wine "$arch" "$wine" "" version_resource.exe \
       "$RELEASE\\$arch\\Brevanote.dll"
-    check "windows-$arch C example (MinGW, find_package)" \
-      wine_host_hears "$arch" "$wine" 0 c_host.exe "toast <id> activated"
-    check "windows-$arch C++ example (MinGW, find_package)" \
-      wine_host_hears "$arch" "$wine" 0 cpp_host.exe "toast <id> activated"
+    local way host
+    for way in examples examples-mingw examples-root-only; do
+      for host in c_host cpp_host; do
+        check "windows-$arch $host (MinGW, $way)" \
+          wine_host_hears "$arch" "$wine" 0 "$way-$host.exe" "toast <id> activated"
+      done
+      check "windows-$arch extended_host (MinGW, $way)" \
+        wine_host_hears "$arch" "$wine" 0 "$way-extended_host.exe" 'toast <id> activated "action=open"'
+    done
     check "windows-$arch C host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 1 msvc_c_host.exe "event <id> 1"
     check "windows-$arch C++ host (MSVC ABI, find_package, Brevanote.lib)" \
@@ -258,6 +294,7 @@ check "the code blocks of README.md and docs/hosts.md compile" "$HERE/check_doc_
 check "installed libBrevanote.so" "$ROOT/tests/native/check_library_table.sh" "$INSTALL/release-native/lib"
 check "windows-x64 installed DLL: stripped, debug link, image version" check_dll_files x64 x86_64-w64-mingw32
 check "windows-x86 installed DLL: stripped, debug link, image version" check_dll_files x86 i686-w64-mingw32
+check "a fresh copy of examples/ for the commands of its README" fresh_readme_tree
 check "native examples built from the installed tree" build_native_examples
 run_native
 check "windows-x64 hosts built from the installed tree" build_windows_hosts x64 x86_64

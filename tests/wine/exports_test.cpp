@@ -64,7 +64,8 @@ TEST_F(ExportsTest, ShowingOnAThreadWithoutTheRuntimeReturnsNotInitialized) {
     std::function<HRESULT(ToastId*)> show;
   } const cases[] = {
       {"ShowToast", [this](ToastId* id) { return Module().ShowToast(L"Title", L"Body", nullptr, 0, id); }},
-      {"ShowToastWithContent", [this, &toast](ToastId* id) { return Module().ShowToastWithContent(&toast, id); }},
+      {"ShowToastWithContent",
+       [this, &toast](ToastId* id) { return Module().ShowToastWithContent(&toast, id); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
