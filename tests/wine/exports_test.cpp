@@ -8,6 +8,7 @@
 #include <roapi.h>
 
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -75,6 +76,29 @@ TEST_F(ExportsTest, ShowingOnAThreadWithoutTheRuntimeReturnsNotInitialized) {
     EXPECT_EQ(shown, CO_E_NOTINITIALIZED);
     EXPECT_EQ(id, 77u);
   }
+}
+
+// While a thread of the process holds a multithreaded apartment, a thread
+// without an initialization of its own belongs to it, and may show.
+TEST_F(ExportsTest, ShowingOnAThreadWithoutTheRuntimeSucceedsWhileTheProcessHasAMultithreadedApartment) {
+  Initialize();
+  std::promise<void> joined;
+  std::promise<void> leave;
+  std::thread holder([&] {
+    const HRESULT initialized = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    joined.set_value();
+    leave.get_future().wait();
+    if (SUCCEEDED(initialized)) {
+      CoUninitialize();
+    }
+  });
+  joined.get_future().wait();
+  HRESULT shown = E_FAIL;
+  ToastId id = 0;
+  std::thread([&] { shown = Module().ShowToast(L"Title", L"Body", nullptr, 0, &id); }).join();
+  leave.set_value();
+  holder.join();
+  EXPECT_EQ(shown, S_OK);
 }
 
 TEST_F(ExportsTest, ShowToastWithoutAnIdVariableIsRejectedBeforeAnything) {
