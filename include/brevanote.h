@@ -266,7 +266,8 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const 
  * duration or scenario, a tag or group of more than 64 characters, or a
  * category of more than 64; the fields past `size` are not read; otherwise the
  * failing step's code, *outId untouched. A toast given the tag and group of
- * a shown one replaces it in place, and the module forgets the older one. */
+ * a shown one replaces it in place, and the module forgets the older one:
+ * no later event of the older one reaches the handler. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const BrevanoteToast* toast,
                                                                    ToastId* outId);
 

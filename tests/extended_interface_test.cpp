@@ -372,6 +372,59 @@ TEST_F(ExtendedInterfaceTest, TheSameTagAndGroupReplaceTheShownToastWithoutAnEve
   EXPECT_EQ(CountOf("Hide"), 2U);
 }
 
+// The platform may still raise events on a toast it replaced (one that
+// kept it, or an event already on its way): the host hears none of them,
+// and the replacement's own events as ever.
+TEST_F(ExtendedInterfaceTest, AReplacedToastsEventsReachNoHost) {
+  BrevanoteToast progress = Content(WIDE("Download"), WIDE("10%"));
+  progress.tag = WIDE("download");
+  struct Case {
+    const char* label;
+    std::function<void(ToastNotification&)> deliver;
+  } const cases[] = {
+      {"closed, then clicked",
+       [](ToastNotification& t) {
+         t.Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_UserCanceled);
+         t.Deliver(ToastEvent::Activated);
+       }},
+      {"a button", [](ToastNotification& t) { t.DeliverActivation(u"pause"); }},
+      {"failed", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, kRefused); }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    Show(progress);
+    const InterfaceRef<ToastNotification> older = Latest();
+    const ToastId newer = Show(progress);
+    const std::size_t heard = handler_.Events().size();
+    each.deliver(*older.Get());
+    EXPECT_EQ(handler_.Events().size(), heard);
+    each.deliver(*Latest().Get());
+    ASSERT_GT(handler_.Events().size(), heard);
+    EXPECT_EQ(handler_.Events().back().id, newer);
+  }
+  // One whose timeout the host heard, replaced in the history, then
+  // clicked there.
+  const ToastId timedOut = Show(progress);
+  const InterfaceRef<ToastNotification> older = Latest();
+  older->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+  ASSERT_EQ(handler_.Events().back().id, timedOut);
+  Show(progress);
+  const std::size_t heard = handler_.Events().size();
+  older->Deliver(ToastEvent::Activated);
+  EXPECT_EQ(handler_.Events().size(), heard);
+}
+
+TEST_F(ExtendedInterfaceTest, RemovingAReplacedToastByIdLeavesItsReplacement) {
+  BrevanoteToast chat = Content();
+  chat.tag = WIDE("alice");
+  const ToastId older = Show(chat);
+  Show(chat);
+  ASSERT_EQ(History().size(), 1U);
+  EXPECT_EQ(RemoveToast(older), S_OK);
+  EXPECT_EQ(History().size(), 1U);
+  EXPECT_EQ(standin::OnScreen().size(), 1U);
+}
+
 TEST_F(ExtendedInterfaceTest, RemovalTakesToastsOffTheScreenAndOutOfTheHistory) {
   BrevanoteToast chat = Content();
   chat.group = WIDE("chat");
