@@ -168,7 +168,7 @@ typedef struct BrevanoteToastEvent {
   ToastId id;
   int32_t kind;                   /* ToastEventActivated, ToastEventDismissed or ToastEventFailed */
   int32_t reason;                 /* a BrevanoteDismissalReason; -1 unless Dismissed */
-  BrevanoteHRESULT errorCode;     /* the platform's code when Failed, else 0 */
+  BrevanoteHRESULT errorCode;     /* when Failed a failure's code, the platform's or E_FAIL; else 0 */
   const BrevanoteChar* arguments; /* when Activated: the button's arguments, or the launch
                                      arguments for a click on the toast; never null */
 } BrevanoteToastEvent;

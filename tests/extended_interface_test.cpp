@@ -178,6 +178,14 @@ TEST_F(ExtendedInterfaceTest, EventsCarryTheirReasonCodeAndArguments) {
        ToastEventDismissed, 2, 0, u""},
       {"failed", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, kRefused); }, ToastEventFailed, -1,
        kRefused, u""},
+      // A failure always carries a failure's code.
+      {"failed with no code", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, S_OK); },
+       ToastEventFailed, -1, E_FAIL, u""},
+      {"failed with a success code", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, S_FALSE); },
+       ToastEventFailed, -1, E_FAIL, u""},
+      {"failed with the largest success code",
+       [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, 0x7FFFFFFF); }, ToastEventFailed, -1, E_FAIL,
+       u""},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.label);

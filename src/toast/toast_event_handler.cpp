@@ -107,10 +107,11 @@ HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(
     TheToastManager().DispatchToastEvent(id_, ToastEventFailed);
   } else {
     ToastEventDetails details;
-    // A failure whose code the platform cannot tell is still a failure.
+    // A failure whose code the platform cannot tell, or tells as a success,
+    // is still a failure.
     details.errorCode = E_FAIL;
     HRESULT code = S_OK;
-    if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code))) {
+    if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code)) && FAILED(code)) {
       details.errorCode = code;
     }
     TheToastManager().DispatchToastEvent(id_, ToastEventFailed, details, *this);
