@@ -168,7 +168,7 @@ typedef struct BrevanoteToastEvent {
   ToastId id;
   int32_t kind;                   /* ToastEventActivated, ToastEventDismissed or ToastEventFailed */
   int32_t reason;                 /* a BrevanoteDismissalReason; -1 unless Dismissed */
-  BrevanoteHRESULT errorCode;     /* the platform's code when Failed, else 0 */
+  BrevanoteHRESULT errorCode;     /* when Failed a failure's code, the platform's or E_FAIL; else 0 */
   const BrevanoteChar* arguments; /* when Activated: the button's arguments, or the launch
                                      arguments for a click on the toast; never null */
 } BrevanoteToastEvent;
@@ -271,7 +271,8 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const 
  * duration or scenario, a tag or group of more than 64 characters, or a
  * category of more than 64; the fields past `size` are not read; otherwise the
  * failing step's code, *outId untouched. A toast given the tag and group of
- * a shown one replaces it in place, and the module forgets the older one. */
+ * a shown one replaces it in place, and the module forgets the older one:
+ * no later event of the older one reaches the handler. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const BrevanoteToast* toast,
                                                                    ToastId* outId);
 

@@ -178,6 +178,14 @@ TEST_F(ExtendedInterfaceTest, EventsCarryTheirReasonCodeAndArguments) {
        ToastEventDismissed, 2, 0, u""},
       {"failed", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, kRefused); }, ToastEventFailed, -1,
        kRefused, u""},
+      // A failure always carries a failure's code.
+      {"failed with no code", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, S_OK); },
+       ToastEventFailed, -1, E_FAIL, u""},
+      {"failed with a success code", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, S_FALSE); },
+       ToastEventFailed, -1, E_FAIL, u""},
+      {"failed with the largest success code",
+       [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, 0x7FFFFFFF); }, ToastEventFailed, -1, E_FAIL,
+       u""},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.label);
@@ -370,6 +378,59 @@ TEST_F(ExtendedInterfaceTest, TheSameTagAndGroupReplaceTheShownToastWithoutAnEve
   HideToast(second);
   HideToast(third);
   EXPECT_EQ(CountOf("Hide"), 2U);
+}
+
+// The platform may still raise events on a toast it replaced (one that
+// kept it, or an event already on its way): the host hears none of them,
+// and the replacement's own events as ever.
+TEST_F(ExtendedInterfaceTest, AReplacedToastsEventsReachNoHost) {
+  BrevanoteToast progress = Content(WIDE("Download"), WIDE("10%"));
+  progress.tag = WIDE("download");
+  struct Case {
+    const char* label;
+    std::function<void(ToastNotification&)> deliver;
+  } const cases[] = {
+      {"closed, then clicked",
+       [](ToastNotification& t) {
+         t.Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_UserCanceled);
+         t.Deliver(ToastEvent::Activated);
+       }},
+      {"a button", [](ToastNotification& t) { t.DeliverActivation(u"pause"); }},
+      {"failed", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, kRefused); }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    Show(progress);
+    const InterfaceRef<ToastNotification> older = Latest();
+    const ToastId newer = Show(progress);
+    const std::size_t heard = handler_.Events().size();
+    each.deliver(*older.Get());
+    EXPECT_EQ(handler_.Events().size(), heard);
+    each.deliver(*Latest().Get());
+    ASSERT_GT(handler_.Events().size(), heard);
+    EXPECT_EQ(handler_.Events().back().id, newer);
+  }
+  // One whose timeout the host heard, replaced in the history, then
+  // clicked there.
+  const ToastId timedOut = Show(progress);
+  const InterfaceRef<ToastNotification> older = Latest();
+  older->Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
+  ASSERT_EQ(handler_.Events().back().id, timedOut);
+  Show(progress);
+  const std::size_t heard = handler_.Events().size();
+  older->Deliver(ToastEvent::Activated);
+  EXPECT_EQ(handler_.Events().size(), heard);
+}
+
+TEST_F(ExtendedInterfaceTest, RemovingAReplacedToastByIdLeavesItsReplacement) {
+  BrevanoteToast chat = Content();
+  chat.tag = WIDE("alice");
+  const ToastId older = Show(chat);
+  Show(chat);
+  ASSERT_EQ(History().size(), 1U);
+  EXPECT_EQ(RemoveToast(older), S_OK);
+  EXPECT_EQ(History().size(), 1U);
+  EXPECT_EQ(standin::OnScreen().size(), 1U);
 }
 
 TEST_F(ExtendedInterfaceTest, RemovalTakesToastsOffTheScreenAndOutOfTheHistory) {

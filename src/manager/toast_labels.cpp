@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 WideString GroupOrDefault(PCWSTR group) {
   return HasText(group) ? WideString(group) : WideString(kToastGroup);
@@ -56,16 +57,20 @@ bool Matches(const ToastLabel& label, const WideString* tag, const WideString& g
 }
 } // namespace
 
-std::vector<ToastId> ToastLabels::Put(ToastId id, const ToastLabel& label) {
+std::vector<ToastId> ToastLabels::Put(ToastId id, const ToastLabel& label, MarkedHandler handler) {
   std::vector<ToastId> replaced;
-  for (const auto& [other, otherLabel] : labels_) {
-    if (other != id && otherLabel == label) {
+  for (const auto& [other, entry] : labels_) {
+    if (other != id && entry.label == label) {
       replaced.push_back(other);
     }
   }
-  labels_[id] = label;
+  labels_[id] = Entry{label, std::move(handler)};
   for (const ToastId other : replaced) {
-    labels_.erase(other);
+    const auto older = labels_.find(other);
+    if (older->second.handler.mark != nullptr) {
+      older->second.handler.mark->Set();
+    }
+    labels_.erase(older);
   }
   // The oldest by id; after the counter wraps that is not the oldest shown,
   // which only makes a very old toast's removal by id a no-op.
@@ -77,15 +82,15 @@ std::vector<ToastId> ToastLabels::Put(ToastId id, const ToastLabel& label) {
 
 const ToastLabel* ToastLabels::Find(ToastId id) const noexcept {
   const auto found = labels_.find(id);
-  return found == labels_.end() ? nullptr : &found->second;
+  return found == labels_.end() ? nullptr : &found->second.label;
 }
 
 void ToastLabels::Erase(ToastId id) noexcept { labels_.erase(id); }
 
 std::vector<ToastId> ToastLabels::Matching(const WideString* tag, const WideString& group) const {
   std::vector<ToastId> ids;
-  for (const auto& [id, label] : labels_) {
-    if (Matches(label, tag, group)) {
+  for (const auto& [id, entry] : labels_) {
+    if (Matches(entry.label, tag, group)) {
       ids.push_back(id);
     }
   }
@@ -103,6 +108,6 @@ std::vector<ToastId> ToastLabels::All() const {
 
 void ToastLabels::EraseMatching(const WideString* tag, const WideString& group) noexcept {
   for (auto entry = labels_.begin(); entry != labels_.end();) {
-    entry = Matches(entry->second, tag, group) ? labels_.erase(entry) : std::next(entry);
+    entry = Matches(entry->second.label, tag, group) ? labels_.erase(entry) : std::next(entry);
   }
 }

@@ -1,10 +1,12 @@
 // ToastLabels: the tag and group of every toast of the second interface
 // that may still be in the notification history, so that a host can remove
 // one by its id after it left the screen, and so that a toast given the tag
-// and group of a shown one replaces it. The manager's lock guards it.
+// and group of a shown one replaces it, with the handler of each, so that
+// a replaced toast's handler is marked. The manager's lock guards it.
 #pragma once
 
 #include "brevanote.h"
+#include "manager/replacement_mark.h"
 #include "platform/platform.h"
 
 #include <cstddef>
@@ -30,9 +32,11 @@ public:
   // (20 on Windows 10), so older labels are let go beyond this many.
   static constexpr std::size_t kKept = 100;
 
-  // Records the label of `id`; returns the ids that carried the same label
-  // before and so are replaced, and forgets them.
-  std::vector<ToastId> Put(ToastId id, const ToastLabel& label);
+  // Records the label of `id` and its handler; the ids that carried the
+  // same label before are replaced: their handlers are marked, they are
+  // forgotten, and their ids returned. May raise std::bad_alloc, and then
+  // nothing has changed.
+  std::vector<ToastId> Put(ToastId id, const ToastLabel& label, MarkedHandler handler);
   const ToastLabel* Find(ToastId id) const noexcept;
   void Erase(ToastId id) noexcept;
   // The ids whose label matches; a null tag matches any tag.
@@ -43,5 +47,9 @@ public:
   void Clear() noexcept { labels_.clear(); }
 
 private:
-  std::map<ToastId, ToastLabel> labels_;
+  struct Entry {
+    ToastLabel label;
+    MarkedHandler handler;
+  };
+  std::map<ToastId, Entry> labels_;
 };

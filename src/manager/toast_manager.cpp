@@ -125,13 +125,17 @@ InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
   return shownToasts_.Take(id);
 }
 
-void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept { Dispatch(id, kind, nullptr); }
-
-void ToastManager::DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept {
-  Dispatch(id, kind, &details);
+void ToastManager::DispatchToastEvent(ToastId id, INT32 kind) noexcept {
+  Dispatch(id, kind, nullptr, nullptr);
 }
 
-void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {
+void ToastManager::DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details,
+                                      const ReplacementMark& mark) noexcept {
+  Dispatch(id, kind, &details, &mark);
+}
+
+void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details,
+                            const ReplacementMark* mark) noexcept {
   // Released after the lock is let go, as the last reference may end the
   // platform's toast.
   InterfaceRef<IToastNotification> taken;
@@ -139,6 +143,11 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
   // left the screen by itself) and the host told, with no other thread in
   // between.
   const ScopedLock hold(lock_);
+  // A replaced toast left the table when it was replaced, and says nothing
+  // more: the host was given the replacement's id in its place.
+  if (mark != nullptr && mark->IsSet()) {
+    return;
+  }
   taken = shownToasts_.Take(id);
   if (callback_ != nullptr) {
     try {

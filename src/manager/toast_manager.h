@@ -6,6 +6,7 @@
 #pragma once
 
 #include "brevanote.h"
+#include "manager/replacement_mark.h"
 #include "manager/runtime_initialization.h"
 #include "manager/toast_labels.h"
 #include "manager/toast_table.h"
@@ -52,7 +53,10 @@ public:
   void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
   InterfaceRef<winrt_toast::IToastNotification> TakeToast(ToastId id);
   void DispatchToastEvent(ToastId id, INT32 kind) noexcept;
-  void DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details) noexcept;
+  // A second-interface toast's event: nothing reaches the host once `mark`
+  // is set.
+  void DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details,
+                          const ReplacementMark& mark) noexcept;
 
   // Process exit: the platform may already be gone, so forget the table
   // without touching any platform object.
@@ -64,14 +68,15 @@ private:
   void EndOwnRuntimeInitialization() noexcept;
   static void HideNotification(winrt_toast::IToastNotification* toast);
   // Forgets the toast and tells the host, in one hold of the lock; null
-  // details for a toast of the first interface.
-  void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
+  // details and mark for a toast of the first interface.
+  void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details,
+                const ReplacementMark* mark) noexcept;
   // Calls the second interface's handler, with the lock held by the caller.
   void NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Records a second-interface toast under its label, forgetting the toasts
-  // it replaces; under the lock.
+  // it replaces and marking their handlers; under the lock.
   void RecordLabelledToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast,
-                           const ToastLabel& label);
+                           const ToastLabel& label, MarkedHandler handler);
   // Takes the toasts with these ids out of the table and hides them, then
   // removes `label`'s toasts from the history (all of them for null).
   void RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag, const WideString* group);

@@ -8,6 +8,8 @@
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 
+#include <utility>
+
 using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotificationHistory;
 using winrt_toast::IToastNotificationManagerStatics;
@@ -27,14 +29,15 @@ InterfaceRef<IToastNotificationHistory> History() {
 } // namespace
 
 void ToastManager::RecordLabelledToast(ToastId id, const InterfaceRef<IToastNotification>& toast,
-                                       const ToastLabel& label) {
+                                       const ToastLabel& label, MarkedHandler handler) {
   // Released after the lock is let go.
   std::vector<InterfaceRef<IToastNotification>> replaced;
   const ScopedLock hold(lock_);
   shownToasts_.Put(id, toast);
   // The platform replaces a toast with the same tag and group in place; the
-  // older one is forgotten without an event of the module's.
-  for (const ToastId older : labels_.Put(id, label)) {
+  // older one is forgotten, and its handler marked so that an event the
+  // platform still raises on it reaches no host.
+  for (const ToastId older : labels_.Put(id, label, std::move(handler))) {
     replaced.push_back(shownToasts_.Take(older));
   }
 }

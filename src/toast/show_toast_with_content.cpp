@@ -101,7 +101,7 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
     RegisterAndShow(prepared, handler.Get());
 
     // On screen: always recorded, its id always returned.
-    RecordLabelledToast(id, prepared.toast, label);
+    RecordLabelledToast(id, prepared.toast, label, handler->Marked());
     *outId = id;
     return statics.result;
   } catch (const ToastException& failure) {

@@ -13,6 +13,14 @@ using winrt_toast::IToastFailedHandler;
 template <ToastEventDetail kDetail>
 BasicToastEventHandler<kDetail>::BasicToastEventHandler() noexcept : id_(toast_id_counter::Next()) {}
 
+template <ToastEventDetail kDetail> MarkedHandler BasicToastEventHandler<kDetail>::Marked() noexcept {
+  if constexpr (kDetail == ToastEventDetail::Full) {
+    return MarkedHandler{InterfaceRef<IUnknown>(ActivatedEntry()), static_cast<ReplacementMark*>(this)};
+  } else {
+    return MarkedHandler{}; // a first-interface toast is never replaced
+  }
+}
+
 template <ToastEventDetail kDetail>
 HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::QueryInterface(REFIID riid,
                                                                           void** object) noexcept {
@@ -54,24 +62,24 @@ HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(winrt_toast::I
                                                                   IInspectable* args) noexcept {
   if constexpr (kDetail == ToastEventDetail::KindOnly) {
     TheToastManager().DispatchToastEvent(id_, ToastEventActivated);
-    return S_OK;
-  }
-  ToastEventDetails details;
-  // The button's arguments, or the toast's launch arguments; none when the
-  // platform cannot tell them.
-  try {
-    InterfaceRef<winrt_toast::IToastActivatedEventArgs> activated;
-    if (args != nullptr && SUCCEEDED(args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(),
-                                                          activated.PutVoid()))) {
-      OwnedString arguments;
-      if (SUCCEEDED(activated->get_Arguments(arguments.Put()))) {
-        details.arguments = arguments.Text();
+  } else {
+    ToastEventDetails details;
+    // The button's arguments, or the toast's launch arguments; none when the
+    // platform cannot tell them.
+    try {
+      InterfaceRef<winrt_toast::IToastActivatedEventArgs> activated;
+      if (args != nullptr && SUCCEEDED(args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(),
+                                                            activated.PutVoid()))) {
+        OwnedString arguments;
+        if (SUCCEEDED(activated->get_Arguments(arguments.Put()))) {
+          details.arguments = arguments.Text();
+        }
       }
+    } catch (const std::bad_alloc&) {
+      details.arguments.clear();
     }
-  } catch (const std::bad_alloc&) {
-    details.arguments.clear();
+    TheToastManager().DispatchToastEvent(id_, ToastEventActivated, details, *this);
   }
-  TheToastManager().DispatchToastEvent(id_, ToastEventActivated, details);
   return S_OK;
 }
 
@@ -81,14 +89,14 @@ HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(
   if constexpr (kDetail == ToastEventDetail::KindOnly) {
     // Every dismissal reason reaches the host as the one kind.
     TheToastManager().DispatchToastEvent(id_, ToastEventDismissed);
-    return S_OK;
+  } else {
+    ToastEventDetails details;
+    winrt_toast::ToastDismissalReason reason{};
+    if (args != nullptr && SUCCEEDED(args->get_Reason(&reason))) {
+      details.reason = reason;
+    }
+    TheToastManager().DispatchToastEvent(id_, ToastEventDismissed, details, *this);
   }
-  ToastEventDetails details;
-  winrt_toast::ToastDismissalReason reason{};
-  if (args != nullptr && SUCCEEDED(args->get_Reason(&reason))) {
-    details.reason = reason;
-  }
-  TheToastManager().DispatchToastEvent(id_, ToastEventDismissed, details);
   return S_OK;
 }
 
@@ -97,22 +105,24 @@ HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(
     winrt_toast::IToastNotification* /*sender*/, winrt_toast::IToastFailedEventArgs* args) noexcept {
   if constexpr (kDetail == ToastEventDetail::KindOnly) {
     TheToastManager().DispatchToastEvent(id_, ToastEventFailed);
-    return S_OK;
+  } else {
+    ToastEventDetails details;
+    // A failure whose code the platform cannot tell, or tells as a success,
+    // is still a failure.
+    details.errorCode = E_FAIL;
+    HRESULT code = S_OK;
+    if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code)) && FAILED(code)) {
+      details.errorCode = code;
+    }
+    TheToastManager().DispatchToastEvent(id_, ToastEventFailed, details, *this);
   }
-  ToastEventDetails details;
-  // A failure whose code the platform cannot tell is still a failure.
-  details.errorCode = E_FAIL;
-  HRESULT code = S_OK;
-  if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code))) {
-    details.errorCode = code;
-  }
-  TheToastManager().DispatchToastEvent(id_, ToastEventFailed, details);
   return S_OK;
 }
 
 template class BasicToastEventHandler<ToastEventDetail::KindOnly>;
 template class BasicToastEventHandler<ToastEventDetail::Full>;
 
-// Three entries, the count and the id: nothing more is allocated per toast.
+// Three entries, the count and the id: nothing more is allocated per toast
+// of the first interface; the second's mark takes one more word.
 static_assert(sizeof(ToastEventHandler) == 3 * sizeof(void*) + 8);
-static_assert(sizeof(DetailedToastEventHandler) == 3 * sizeof(void*) + 8);
+static_assert(sizeof(DetailedToastEventHandler) == 4 * sizeof(void*) + 8);

@@ -1,23 +1,32 @@
 // ToastEventHandler: one per shown toast. It gives the toast its id and
 // turns the platform's Activated, Dismissed and Failed events into
 // DispatchToastEvent calls. What it passes on is fixed by its type, not
-// by a field, so that a handler stays at 32 bytes: one is allocated for
-// every recorded toast.
+// by a field, so that a handler of the first interface stays at 32 bytes:
+// one is allocated for every recorded toast. A second-interface handler
+// also carries the mark of a replaced toast.
 #pragma once
 
 #include "brevanote.h"
+#include "manager/replacement_mark.h"
 #include "platform/winrt_notifications.h"
 
 #include <atomic>
+#include <type_traits>
 
 // What a handler passes on: the kind alone, or, for a toast of the second
 // interface, the reason, the error code and the arguments too.
 enum class ToastEventDetail { KindOnly, Full };
 
+// A first-interface toast is never replaced: its handler has no mark, and
+// this empty base costs it nothing.
+struct NoReplacementMark {};
+
 template <ToastEventDetail kDetail>
-class BasicToastEventHandler final : public winrt_toast::IToastActivatedHandler,
-                                     public winrt_toast::IToastDismissedHandler,
-                                     public winrt_toast::IToastFailedHandler {
+class BasicToastEventHandler final
+    : public winrt_toast::IToastActivatedHandler,
+      public winrt_toast::IToastDismissedHandler,
+      public winrt_toast::IToastFailedHandler,
+      private std::conditional_t<kDetail == ToastEventDetail::Full, ReplacementMark, NoReplacementMark> {
 public:
   // Count 1, owned by the creator; takes the next ToastId.
   BasicToastEventHandler() noexcept;
@@ -32,6 +41,10 @@ public:
   winrt_toast::IToastActivatedHandler* ActivatedEntry() noexcept { return this; }
   winrt_toast::IToastDismissedHandler* DismissedEntry() noexcept { return this; }
   winrt_toast::IToastFailedHandler* FailedEntry() noexcept { return this; }
+
+  // A reference to this handler and its mark, for the labels of the
+  // manager. Second interface only.
+  MarkedHandler Marked() noexcept;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) noexcept override;
   ULONG STDMETHODCALLTYPE AddRef() noexcept override;

@@ -205,10 +205,15 @@ TEST_F(ExtendedTest, RichContentReplacementRemovalAndTheSetting) {
             "<text>Download</text><text>10%</text><text placement=\"attribution\">via Wine</text>"
             "</binding></visual><actions><action content=\"Open\" arguments=\"open\"/></actions></toast>");
   toast.body = L"60%";
+  ASSERT_EQ(StandinHoldLatest(), 1);
   ToastId second = 0;
   ASSERT_EQ(Module().ShowToastWithContent(&toast, &second), S_OK);
   EXPECT_EQ(StandinOnScreen(), 1u) << "replaced in place";
   EXPECT_EQ(StandinInHistory(), 1u);
+  // An event the platform still raises on the replaced toast is not heard.
+  const int heard = CHandlerHeard().calls;
+  ASSERT_EQ(StandinDeliverToHeld(StandinDismissed, 0), 1);
+  EXPECT_EQ(CHandlerHeard().calls, heard);
   // Timed out: off the screen, still in the history, until removed by id.
   ASSERT_EQ(StandinDeliverToLatest(StandinDismissed, 2), 1);
   EXPECT_EQ(StandinInHistory(), 1u);
