@@ -191,8 +191,9 @@ std::vector<OnServer>::iterator FindShown(Desktop& desktop, const std::string& s
 // Under the desktop's mutex, from a callback of the bus: a later process
 // finds the tagged toast under `id` no more. The file is shared with the
 // user's other processes, whose hold on its lock must not stop the I/O:
-// it is changed on the delivering thread, after the events queued before.
-// Until then the id is in `forgetting`, so that a removal that sees it
+// it is changed on the delivering thread, before the close's event, so
+// that a host that hears it (and may exit) finds the file changed. Until
+// then the id is in `forgetting`, so that a removal that sees it
 // neither in `shown` nor there never closes it again.
 void QueueForget(Desktop& desktop, const std::string& server, std::uint32_t id) {
   const std::string labelled = ServerKey(desktop.busId, server);
@@ -222,11 +223,11 @@ void OnNotificationClosed(const std::string& sender, std::uint32_t id, std::uint
     if (found == desktop.shown.end()) {
       return; // not ours, or closed before
     }
-    if (!found->activated) {
-      Queue(desktop, found->toast, ToastEvent::Dismissed, DismissalReason(reason));
-    }
     if (!found->tag.empty()) {
       QueueForget(desktop, sender, id);
+    }
+    if (!found->activated) {
+      Queue(desktop, found->toast, ToastEvent::Dismissed, DismissalReason(reason));
     }
     gone.push_back(std::move(*found));
     desktop.shown.erase(found);
