@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using standin::ExactLabel;
 using standin::FindShownLabel;
 using standin::ForgetShownLabel;
 using standin::RecordShownLabel;
@@ -101,7 +106,8 @@ TEST_F(ShownLabelsTest, TakesOutWhatTagAndGroupMatch) {
   for (const Case& each : cases) {
     recordAll();
     EXPECT_EQ(TakeShownLabels(kServer, "app", each.tag, each.group), each.taken);
-    EXPECT_TRUE(TakeShownLabels(kServer, "app", each.tag, each.group).empty()) << "taken once";
+    EXPECT_EQ(TakeShownLabels(kServer, "app", each.tag, each.group), std::vector<std::uint32_t>{})
+        << "taken once";
     EXPECT_EQ(FindShownLabel("other", "a", "g").id, 4u) << "another program's stay";
     ForgetShownLabel(kServer, 4);
     TakeShownLabels(kServer, "app", nullptr, nullptr);
@@ -127,6 +133,66 @@ TEST_F(ShownLabelsTest, LabelsOfAnyTextSurviveAndTheOldestLeaveBeyondTheBound) {
   EXPECT_EQ(status.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(File().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// Every tag is kept exactly, unpaired surrogates too, which no UTF-8 text
+// holds: a tag of one never finds a toast of another.
+TEST_F(ShownLabelsTest, TagsWithUnpairedSurrogatesStayApart) {
+  const std::u16string tags[] = {
+      {0xD800},         {0xDC00},         {0xDFFF},       {0xFFFD},         {0xD800, 0xDC00},
+      {0xDC00, 0xD800}, {0xD800, 0xD800}, {u'a', 0xDBFF}, {0xDBFF, 0xDFFF}, u"",
+  };
+  std::uint32_t id = 1;
+  for (const std::u16string& tag : tags) {
+    RecordShownLabel(kServer, {"app", ExactLabel(tag), ExactLabel(u"g"), id++});
+  }
+  id = 1;
+  for (const std::u16string& tag : tags) {
+    EXPECT_EQ(Find(ExactLabel(tag)), id) << id;
+    ++id;
+  }
+  // Well-formed text as UTF-8.
+  EXPECT_EQ(ExactLabel(u"d\u00E9j\u00E0 \U0001F600"), "d\xC3\xA9j\xC3\xA0 \xF0\x9F\x98\x80");
+  EXPECT_EQ(ExactLabel(std::u16string{0xD800}), "\xED\xA0\x80");
+  const std::string low = ExactLabel(std::u16string{0xDC00});
+  EXPECT_EQ(TakeShownLabels(kServer, "app", &low, nullptr), std::vector<std::uint32_t>{2});
+  EXPECT_EQ(Find(ExactLabel(std::u16string{0xD800})), 1u);
+}
+
+// A file written before unpaired surrogates were kept still reads: U+FFFD
+// stood in their place, and its entries are the labels of a tag with it.
+TEST_F(ShownLabelsTest, AFileOfTheEarlierFormReads) {
+  fs::create_directory(Folder());
+  fs::permissions(Folder(), fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(File(), std::ios::trunc)
+      << "brevanote shown labels 1\nserver " << kServer << "\n3 app \xEF\xBF\xBD g\n4 app a%20b g\n";
+  EXPECT_EQ(Find(ExactLabel(std::u16string{0xFFFD})), 3u);
+  EXPECT_EQ(Find("a b"), 4u);
+  EXPECT_EQ(Find(ExactLabel(std::u16string{0xD800})), 0u);
+}
+
+// Another process that holds the lock past the wait does not hold up a
+// change: it goes on without the file and says so.
+TEST_F(ShownLabelsTest, AChangeGoesOnWithoutAFileAnotherProcessHolds) {
+  RecordShownLabel(kServer, {"app", "t", "g", 5});
+  const std::string before = Contents();
+  const int held = ::open((Folder() / "shown-labels.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0); // a description of its own, as another process has
+  auto changes = std::async(std::launch::async, [] {
+    const std::string tag = "t";
+    return !RecordShownLabel(kServer, {"app", "u", "g", 6}) && !ForgetShownLabel(kServer, 5) &&
+           !TakeShownLabels(kServer, "app", &tag, nullptr).has_value();
+  });
+  const bool returned = changes.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  ::close(held);
+  ASSERT_TRUE(returned) << "a change waited for the lock without end";
+  EXPECT_TRUE(changes.get()) << "a change said it reached the file";
+  EXPECT_EQ(Contents(), before);
+  EXPECT_EQ(Find("t"), 5u) << "read without the lock";
+  // Once free, the lock is taken again.
+  EXPECT_TRUE(RecordShownLabel(kServer, {"app", "u", "g", 6}));
+  EXPECT_EQ(Find("u"), 6u);
 }
 
 TEST_F(ShownLabelsTest, ADamagedFileReadsAsEmptyAndIsWrittenAnew) {

@@ -21,8 +21,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -621,6 +623,21 @@ protected:
       return std::find(events.begin(), events.end(), event) != events.end();
     });
   }
+  static std::string Contents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  // The file of shown labels in a runtime folder of the test's own.
+  std::filesystem::path PrivateLabelsFolder() {
+    const std::filesystem::path runtime = profile_ / "runtime";
+    std::filesystem::create_directories(runtime / "brevanote");
+    for (const auto& folder : {runtime, runtime / "brevanote"}) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace);
+    }
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    return runtime / "brevanote";
+  }
   RecordingHandler handler_;
 };
 
@@ -692,7 +709,9 @@ TEST_F(ExtendedServerTest, ActionsAndClosesCarryArgumentsAndReasons) {
     int32_t dismissal;
   } const closes[] = {{1, BrevanoteDismissalTimedOut},
                       {2, BrevanoteDismissalUserCanceled},
-                      {3, BrevanoteDismissalApplicationHidden}};
+                      {3, BrevanoteDismissalApplicationHidden},
+                      {4, BrevanoteDismissalUnknown}, // the protocol's "undefined"
+                      {7, BrevanoteDismissalUnknown}};
   for (const Close& close : closes) {
     const ToastId id = ShowRich(toast);
     server_.Close(server_.LastId(), close.reason);
@@ -720,6 +739,86 @@ TEST_F(ExtendedServerTest, TheSameTagAndGroupReplaceTheToastOnTheServer) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(handler_.Events().size(), 1u) << "nothing for the replaced one";
   static_cast<void>(first);
+}
+
+// A server that does not replace shows the replacement under a new id:
+// the older toast is closed at once, and nothing the server still says of
+// it reaches the host.
+TEST_F(ExtendedServerTest, AReplacementUnderAnotherIdClosesTheOlderToast) {
+  InitializeExtended();
+  server_.ReplaceInPlace(false);
+  BrevanoteToast progress = Rich(u"Download", u"10%");
+  progress.tag = u"download";
+  progress.launchArguments = u"launch";
+  const ToastId first = ShowRich(progress);
+  const std::uint32_t older = server_.LastId();
+  progress.body = u"60%";
+  const ToastId second = ShowRich(progress);
+  const std::uint32_t newer = server_.LastId();
+  ASSERT_NE(newer, older);
+  EXPECT_EQ(server_.NotifyCalls().back().call.replacesId, older);
+  EXPECT_TRUE(Eventually([&] { return server_.Showing() == 1; })) << "the older one closed";
+  EXPECT_EQ(server_.CloseCalls(), (std::vector<std::uint32_t>{older}));
+  // What a server that ignores the close still sends of the older toast.
+  server_.Activate(older);
+  server_.Close(older, 2);
+  server_.Vanish(); // takes the newer one along: its Failed event is the last
+  EXPECT_TRUE(
+      Heard({second, ToastEventFailed, -1, static_cast<int32_t>(standin::kNoNotificationServer), u""}));
+  UnInitializeToasts();
+  EXPECT_EQ(handler_.Events().size(), 1u) << "nothing of the older toast";
+  static_cast<void>(first);
+}
+
+// Another process of the user that holds the file of shown labels holds
+// up neither the bus nor a tagged Show or removal past a short wait. The
+// hold ends after 15 s at the latest, so that a call that waits for it
+// still returns: each must have returned while it was held.
+TEST_F(ExtendedServerTest, AHeldFileOfShownLabelsHoldsUpNoEvent) {
+  const std::filesystem::path folder = PrivateLabelsFolder();
+  const int held = ::open((folder / "shown-labels.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0); // a description of its own, as another process has
+  std::promise<void> finished;
+  std::atomic<bool> released{false};
+  std::thread holder([&released, held, done = finished.get_future()] {
+    done.wait_for(15s);
+    released = true;
+    ::close(held);
+  });
+  InitializeExtended();
+  BrevanoteToast toast = Rich(u"Tagged", u"B");
+  toast.tag = u"t";
+  toast.launchArguments = u"launch";
+  const ToastId id = ShowRich(toast);
+  EXPECT_FALSE(released.load()) << "Show waited for the file";
+  server_.Activate(server_.LastId());
+  EXPECT_TRUE(Heard({id, ToastEventActivated, -1, 0, u"launch"}));
+  EXPECT_FALSE(released.load()) << "the event waited for the file";
+  EXPECT_EQ(RemoveToastsByTag(u"t", nullptr), S_OK);
+  EXPECT_FALSE(released.load()) << "the removal waited for the file";
+  finished.set_value();
+  holder.join();
+  // Free again: the next tagged toast is in the file.
+  toast.tag = u"after";
+  ShowRich(toast);
+  const std::string contents = Contents(folder / "shown-labels");
+  EXPECT_NE(contents.find(" after "), std::string::npos) << contents;
+}
+
+// A tag with an unpaired surrogate is kept as it is: the file holds the
+// unit's own value, which another process's tag with another unit never
+// matches (U+FFFD stood for every one of them).
+TEST_F(ExtendedServerTest, ATagWithAnUnpairedSurrogateIsKeptExactly) {
+  const std::filesystem::path folder = PrivateLabelsFolder();
+  InitializeExtended();
+  const char16_t tag[] = {0xD800, 0};
+  BrevanoteToast toast = Rich(u"Odd", u"tag");
+  toast.tag = tag;
+  ShowRich(toast);
+  const std::string contents = Contents(folder / "shown-labels");
+  EXPECT_NE(contents.find(" \xED\xA0\x80 "), std::string::npos) << contents;
+  EXPECT_EQ(contents.find("\xEF\xBF\xBD"), std::string::npos) << contents;
 }
 
 TEST_F(ExtendedServerTest, RemovalClosesTheToastsOnTheServer) {

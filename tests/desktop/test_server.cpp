@@ -19,7 +19,7 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities, 
     if (!refusal_.empty()) {
       reply.errorName = refusal_;
       reply.errorMessage = refusalMessage_;
-    } else if (call.replacesId != 0 &&
+    } else if (replaceInPlace_ && call.replacesId != 0 &&
                std::find(showing_.begin(), showing_.end(), call.replacesId) != showing_.end()) {
       // Replaced in place: the same id, and no close for the old one.
       reply.ok = true;
@@ -105,6 +105,11 @@ void TestServer::CountIdsAnew() {
 void TestServer::CloseOnRequest(bool close) {
   const std::lock_guard<std::mutex> hold(mutex_);
   closeOnRequest_ = close;
+}
+
+void TestServer::ReplaceInPlace(bool replace) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  replaceInPlace_ = replace;
 }
 
 void TestServer::Activate(std::uint32_t id, const std::string& key) {

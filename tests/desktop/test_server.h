@@ -52,6 +52,10 @@ public:
   // Whether CloseNotification is answered with NotificationClosed reason 3
   // (the default), as servers do.
   void CloseOnRequest(bool close);
+  // Whether a Notify with replaces_id replaces that toast in place (the
+  // default), or shows a new one beside it under a new id, as a server
+  // that does not replace may.
+  void ReplaceInPlace(bool replace);
 
   void Activate(std::uint32_t id, const std::string& key = "default");
   void Close(std::uint32_t id, std::uint32_t reason);
@@ -74,6 +78,7 @@ private:
   std::string refusal_;
   std::string refusalMessage_;
   bool closeOnRequest_ = true;
+  bool replaceInPlace_ = true;
   std::chrono::milliseconds delay_{0};
   std::uint32_t nextId_ = 0;
 };

@@ -10,6 +10,21 @@ std::string Narrow(const WCHAR* text, std::size_t length) {
   return out;
 }
 
+std::string NarrowEveryUnit(const WideString& text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::uint32_t code = text[at];
+    const bool paired = code >= 0xD800 && code < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+                        text[at + 1] < 0xE000;
+    if (paired) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[++at] - 0xDC00);
+    }
+    // An unpaired surrogate too: three bytes that no UTF-8 text holds.
+    utf::detail::Append(out, code);
+  }
+  return out;
+}
+
 WideString Widen(std::string_view text) {
   WideString out;
   static_cast<void>(utf::FromUtf8(text, out, utf::Invalid::Replace));

@@ -15,6 +15,11 @@ namespace standin {
 // replaced rather than not at all, as Windows draws such text.
 std::string Narrow(const WCHAR* text, std::size_t length);
 
+// Every unit kept, for a key that must tell any two strings apart:
+// well-formed text as UTF-8, an unpaired surrogate as the three bytes of
+// its value in UTF-8's pattern, which no UTF-8 text holds.
+std::string NarrowEveryUnit(const WideString& text);
+
 // What others said (a bus peer's error message), with U+FFFD in place of
 // each ill-formed part, for the same reason.
 WideString Widen(std::string_view text);

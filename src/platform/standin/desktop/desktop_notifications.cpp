@@ -31,6 +31,13 @@ constexpr std::uint32_t kClosedExpired = 1;
 constexpr std::uint32_t kClosedByUser = 2;
 constexpr std::uint32_t kClosedByCall = 3;
 
+// The dismissal reason of a close whose reason the server did not tell.
+constexpr INT32 kDismissalNotTold = -1;
+
+// HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION): the words' code when another
+// process held the file of shown labels.
+constexpr HRESULT kLabelsFileLocked = static_cast<HRESULT>(0x80070021u);
+
 // How long Show waits for the server's answer, unless set otherwise.
 constexpr std::chrono::milliseconds kDefaultShowWait{10'000};
 
@@ -75,6 +82,9 @@ struct Desktop {
   bool bodyMarkup = false;         // the server reads the body as markup
   bool actions = false;            // the server shows actions beside the default one
   std::vector<OnServer> shown;
+  // Tagged toasts (by server and id) that closed, whose labels are still
+  // to leave the file.
+  std::vector<std::pair<std::string, std::uint32_t>> forgetting;
   std::vector<std::shared_ptr<PendingShow>> pending;
   std::chrono::milliseconds showWait = kDefaultShowWait;
   std::string unavailable; // why there is no bus, when opening it failed
@@ -132,17 +142,19 @@ INT32 DismissalReason(std::uint32_t closeReason) {
   switch (closeReason) {
   case kClosedExpired:
     return winrt_toast::ToastDismissalReason_TimedOut;
+  case kClosedByUser:
+    return winrt_toast::ToastDismissalReason_UserCanceled;
   case kClosedByCall:
     return winrt_toast::ToastDismissalReason_ApplicationHidden;
-  case kClosedByUser:
   default:
-    // Undefined reasons: the toast went away, and not through the program.
-    return winrt_toast::ToastDismissalReason_UserCanceled;
+    // Reason 4 ("undefined") and any other: the server told none.
+    return kDismissalNotTold;
   }
 }
 
-// The callbacks of the bus: they only look up and queue, never wait, as
-// they run with the bus's I/O. They take no reference to the bus, whose
+// The callbacks of the bus: they only look up and queue, never wait (not
+// even for the file of shown labels, whose lock another process may hold),
+// as they run with the bus's I/O. They take no reference to the bus, whose
 // end would then come from its own I/O; the bus lives while they run.
 void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
   Desktop& desktop = TheDesktop();
@@ -176,9 +188,35 @@ std::vector<OnServer>::iterator FindShown(Desktop& desktop, const std::string& s
                       [&](const OnServer& each) { return each.id == id && each.server == server; });
 }
 
+// Under the desktop's mutex, from a callback of the bus: a later process
+// finds the tagged toast under `id` no more. The file is shared with the
+// user's other processes, whose hold on its lock must not stop the I/O:
+// it is changed on the delivering thread, before the close's event, so
+// that a host that hears it (and may exit) finds the file changed. Until
+// then the id is in `forgetting`, so that a removal that sees it
+// neither in `shown` nor there never closes it again.
+void QueueForget(Desktop& desktop, const std::string& server, std::uint32_t id) {
+  const std::string labelled = ServerKey(desktop.busId, server);
+  if (!desktop.bus || labelled.empty()) {
+    return;
+  }
+  desktop.forgetting.emplace_back(server, id);
+  desktop.bus->Deliver([labelled, server, id] {
+    ForgetShownLabel(labelled, id);
+    Desktop& after = TheDesktop();
+    const std::lock_guard<std::mutex> hold(after.mutex);
+    const auto found = std::find(after.forgetting.begin(), after.forgetting.end(), std::pair{server, id});
+    if (found != after.forgetting.end()) {
+      after.forgetting.erase(found);
+    }
+  });
+}
+
 void OnNotificationClosed(const std::string& sender, std::uint32_t id, std::uint32_t reason) {
   Desktop& desktop = TheDesktop();
-  std::string labelled; // the server of a tagged toast, whose label leaves the file
+  // Released after the mutex, at the end: the last reference to a toast
+  // may end it, and its end releases the module's handlers.
+  std::vector<OnServer> gone;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     const auto found = FindShown(desktop, sender, id);
@@ -186,24 +224,7 @@ void OnNotificationClosed(const std::string& sender, std::uint32_t id, std::uint
       return; // not ours, or closed before
     }
     if (!found->tag.empty()) {
-      labelled = ServerKey(desktop.busId, sender);
-    }
-  }
-  // A later process finds the toast no more. Off the mutex, since the file
-  // is shared with the user's other processes, and before the toast leaves
-  // `shown`: a removal that sees it in neither never closes it again.
-  if (!labelled.empty()) {
-    ForgetShownLabel(labelled, id);
-  }
-  // Released after the mutex, at the end: the last reference to a toast
-  // may end it, and its end releases the module's handlers.
-  std::vector<OnServer> gone;
-  {
-    const std::lock_guard<std::mutex> hold(desktop.mutex);
-    // Only this thread takes toasts out, but at exit.
-    const auto found = FindShown(desktop, sender, id);
-    if (found == desktop.shown.end()) {
-      return;
+      QueueForget(desktop, sender, id);
     }
     if (!found->activated) {
       Queue(desktop, found->toast, ToastEvent::Dismissed, DismissalReason(reason));
@@ -452,16 +473,17 @@ std::vector<OnServer> ForgetReusedId(Desktop& desktop, const std::string& server
 // server before any later signal of the server is looked at. An answer
 // that comes after the Show was decided, or that the Show cannot succeed
 // with, may still name a toast the server put up: it is closed again,
-// since the host was told that it failed. `bus` is the one that runs this
-// (no reference taken, as in OnActionInvoked).
+// since the host was told that it failed. A server need not replace the
+// toast that the call named: one that answers with another id left the
+// older toast up, which is closed and, like one replaced in place, heard
+// of no more. `bus` is the one that runs this (no reference taken, as in
+// OnActionInvoked).
 void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replacesId, SessionBus& bus,
                       const BusReply& reply) {
   Desktop& desktop = TheDesktop();
   // Released after the mutex, at the end, as in OnNotificationClosed.
   std::vector<OnServer> gone;
-  bool stray = false;
-  std::string labelled; // the server, when a later process may look for the toast
-  ShownLabel label;
+  std::vector<std::uint32_t> closed;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     if (reply.id != 0) {
@@ -469,24 +491,44 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
     }
     const bool decided = !Complete(pending, reply);
     if (reply.ok && !decided) {
+      if (replacesId != 0 && reply.id != replacesId) {
+        std::vector<OnServer> older = ForgetReusedId(desktop, reply.sender, replacesId, true);
+        std::move(older.begin(), older.end(), std::back_inserter(gone));
+        closed.push_back(replacesId);
+      }
       entry.server = reply.sender;
       entry.id = reply.id;
-      if (!entry.tag.empty()) {
-        labelled = ServerKey(desktop.busId, reply.sender);
-        label = ShownLabel{entry.appId, Utf8(entry.tag), Utf8(entry.group), entry.id};
-      }
       desktop.shown.push_back(std::move(entry));
-    } else {
-      stray = reply.id != 0;
+    } else if (reply.id != 0) {
+      closed.push_back(reply.id);
     }
   }
-  // Recorded here, with the bus's I/O, so that the toast's close, whose
-  // callback comes later, takes it out again.
-  if (!labelled.empty()) {
-    RecordShownLabel(labelled, label);
+  for (const std::uint32_t id : closed) {
+    bus.CloseNotification(id);
   }
-  if (stray) {
-    bus.CloseNotification(reply.id);
+}
+
+// On the showing thread, once the server showed the tagged toast under
+// `id`: a later process replaces or removes it by its labels. A close that
+// came meanwhile found no label to take out, and it leaves here. Without
+// the file (another process held it) the toast is shown all the same, and
+// only a later process misses it.
+void RecordLabels(Desktop& desktop, const PresentedToast& toast, const ContentView& content,
+                  const std::string& appId, const std::string& busId, const BusReply& reply) {
+  const std::string labelled = ServerKey(busId, reply.sender);
+  if (content.tag.empty() || labelled.empty() ||
+      !RecordShownLabel(labelled,
+                        ShownLabel{appId, ExactLabel(content.tag), ExactLabel(content.group), reply.id})) {
+    return;
+  }
+  bool up = false;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    const auto found = FindShown(desktop, reply.sender, reply.id);
+    up = found != desktop.shown.end() && found->toast.Get() == &toast;
+  }
+  if (!up) {
+    ForgetShownLabel(labelled, reply.id);
   }
 }
 
@@ -512,7 +554,7 @@ std::uint32_t ReplacedByEarlierProcess(SessionBus& bus, const std::string& busId
   if (content.tag.empty() || busId.empty()) {
     return 0;
   }
-  const ShownOn shown = FindShownLabel(appId, Utf8(content.tag), Utf8(content.group));
+  const ShownOn shown = FindShownLabel(appId, ExactLabel(content.tag), ExactLabel(content.group));
   if (shown.id == 0) {
     return 0;
   }
@@ -653,6 +695,13 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   if (FAILED(result) && !reply.errorName.empty()) {
     OriginateBusError(result, reply);
   }
+  if (SUCCEEDED(result)) {
+    try {
+      RecordLabels(desktop, toast, content, appId, busId, reply);
+    } catch (const std::bad_alloc&) {
+      // Shown all the same, as without the file.
+    }
+  }
   return result;
 }
 
@@ -692,7 +741,8 @@ void RemoveFromDesktop(const std::string& appId, const WideString* tag, const Wi
     return;
   }
   // This process's own toasts were hidden already. Looked at before the
-  // file: one that closed since left the file before it left `shown`.
+  // file: one that closed since is still in `forgetting` until it left
+  // the file.
   std::vector<std::uint32_t> own;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
@@ -701,12 +751,23 @@ void RemoveFromDesktop(const std::string& appId, const WideString* tag, const Wi
         own.push_back(each.id);
       }
     }
+    for (const auto& [server, id] : desktop.forgetting) {
+      if (server == owner) {
+        own.push_back(id);
+      }
+    }
   }
-  const std::string tagName = tag == nullptr ? std::string() : Utf8(*tag);
-  const std::string groupName = group == nullptr ? std::string() : Utf8(*group);
-  for (const std::uint32_t id :
-       TakeShownLabels(ServerKey(busId, owner), appId, tag == nullptr ? nullptr : &tagName,
-                       group == nullptr ? nullptr : &groupName)) {
+  const std::string tagName = tag == nullptr ? std::string() : ExactLabel(*tag);
+  const std::string groupName = group == nullptr ? std::string() : ExactLabel(*group);
+  const std::optional<std::vector<std::uint32_t>> taken =
+      TakeShownLabels(ServerKey(busId, owner), appId, tag == nullptr ? nullptr : &tagName,
+                      group == nullptr ? nullptr : &groupName);
+  if (!taken) {
+    OriginateText(kLabelsFileLocked, "another process holds the lock of the file of shown labels: the "
+                                     "toasts that earlier processes left up stay");
+    return;
+  }
+  for (const std::uint32_t id : *taken) {
     if (std::find(own.begin(), own.end(), id) == own.end()) {
       bus->CloseNotification(id);
     }

@@ -1,14 +1,18 @@
 #include "platform/standin/desktop/shown_labels.h"
 
 #include "platform/standin/native_files.h"
+#include "platform/standin/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace standin {
@@ -19,6 +23,14 @@ constexpr char kServerField[] = "server ";
 // Room for every entry at its longest usual size; a larger file is no
 // file of ours.
 constexpr std::size_t kMaxFileBytes = std::size_t{256} * 1024;
+
+// How long a change waits for another process's hold on the lock, and
+// how often it looks again meanwhile.
+constexpr std::chrono::milliseconds kLockWait{1000};
+constexpr std::chrono::milliseconds kLockPoll{10};
+
+// A change found the lock held past the wait: the next ones look once.
+std::atomic<bool> lockStuck{false};
 
 struct Table {
   std::string server;
@@ -191,23 +203,42 @@ void Store(const std::string& file, const Table& table) {
   static_cast<void>(ReplaceFile(file, text, 0600));
 }
 
+// The lock on `lock`, within the wait (none while it is stuck).
+bool TakeLock(const Descriptor& lock) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + (lockStuck.load() ? std::chrono::milliseconds{0} : kLockWait);
+  for (;;) {
+    if (flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) {
+      lockStuck = false;
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      lockStuck = true;
+      return false;
+    }
+    std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
+enum class Changed { Done, NoFile, Busy };
+
 // The table of `server` under the lock that every process of the user
-// takes for a change, changed by `change` and written back; false without
-// a folder for it.
-bool Change(const std::string& server, const std::function<void(std::vector<ShownLabel>&)>& change) {
+// takes for a change, changed by `change` and written back.
+Changed Change(const std::string& server, const std::function<void(std::vector<ShownLabel>&)>& change) {
   const std::string folder = LabelsFolder();
   if (folder.empty() || server.find('\n') != std::string::npos) {
-    return false;
+    return Changed::NoFile;
   }
   const Descriptor lock(
       open((folder + "/shown-labels.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (lock.Get() < 0) {
-    return false;
+    return Changed::NoFile;
   }
-  while (flock(lock.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      return false;
-    }
+  if (!TakeLock(lock)) {
+    return Changed::Busy;
   }
   const std::string file = folder + "/shown-labels";
   Table table = Load(file);
@@ -217,7 +248,7 @@ bool Change(const std::string& server, const std::function<void(std::vector<Show
   }
   change(table.entries);
   Store(file, table);
-  return true; // the lock ends with its descriptor
+  return Changed::Done; // the lock ends with its descriptor
 }
 
 bool Matches(const ShownLabel& entry, const std::string& appId, const std::string* tag,
@@ -228,12 +259,13 @@ bool Matches(const ShownLabel& entry, const std::string& appId, const std::strin
 
 } // namespace
 
+std::string ExactLabel(const WideString& text) { return NarrowEveryUnit(text); }
+
 ShownOn FindShownLabel(const std::string& appId, const std::string& tag, const std::string& group) {
   const std::string folder = LabelsFolder();
   if (folder.empty()) {
     return {};
   }
-  // Read without the lock: the file is replaced whole.
   const Table table = Load(folder + "/shown-labels");
   for (auto each = table.entries.rbegin(); each != table.entries.rend(); ++each) {
     if (Matches(*each, appId, &tag, &group)) {
@@ -243,22 +275,22 @@ ShownOn FindShownLabel(const std::string& appId, const std::string& tag, const s
   return {};
 }
 
-void RecordShownLabel(const std::string& server, const ShownLabel& entry) {
-  Change(server, [&entry](std::vector<ShownLabel>& entries) {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&entry](const ShownLabel& each) {
-                                   return each.id == entry.id ||
-                                          Matches(each, entry.appId, &entry.tag, &entry.group);
-                                 }),
-                  entries.end());
-    entries.push_back(entry);
-  });
+bool RecordShownLabel(const std::string& server, const ShownLabel& entry) {
+  return Change(server, [&entry](std::vector<ShownLabel>& entries) {
+           entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                        [&entry](const ShownLabel& each) {
+                                          return each.id == entry.id ||
+                                                 Matches(each, entry.appId, &entry.tag, &entry.group);
+                                        }),
+                         entries.end());
+           entries.push_back(entry);
+         }) != Changed::Busy;
 }
 
-std::vector<std::uint32_t> TakeShownLabels(const std::string& server, const std::string& appId,
-                                           const std::string* tag, const std::string* group) {
+std::optional<std::vector<std::uint32_t>> TakeShownLabels(const std::string& server, const std::string& appId,
+                                                          const std::string* tag, const std::string* group) {
   std::vector<std::uint32_t> ids;
-  Change(server, [&](std::vector<ShownLabel>& entries) {
+  const Changed changed = Change(server, [&](std::vector<ShownLabel>& entries) {
     const auto taken = std::stable_partition(entries.begin(), entries.end(), [&](const ShownLabel& each) {
       return !Matches(each, appId, tag, group);
     });
@@ -267,15 +299,18 @@ std::vector<std::uint32_t> TakeShownLabels(const std::string& server, const std:
     }
     entries.erase(taken, entries.end());
   });
+  if (changed == Changed::Busy) {
+    return std::nullopt;
+  }
   return ids;
 }
 
-void ForgetShownLabel(const std::string& server, std::uint32_t id) {
-  Change(server, [id](std::vector<ShownLabel>& entries) {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [id](const ShownLabel& each) { return each.id == id; }),
-                  entries.end());
-  });
+bool ForgetShownLabel(const std::string& server, std::uint32_t id) {
+  return Change(server, [id](std::vector<ShownLabel>& entries) {
+           entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                        [id](const ShownLabel& each) { return each.id == id; }),
+                         entries.end());
+         }) != Changed::Busy;
 }
 
 } // namespace standin

@@ -8,10 +8,32 @@
 //
 // The file lives in $XDG_RUNTIME_DIR/brevanote/, else in
 // /tmp/brevanote-UID/, a folder only the user may enter; without such a
-// folder nothing is kept. A damaged file reads as empty. Native only.
+// folder nothing is kept. A damaged file reads as empty.
+//
+// The file: the line "brevanote shown labels 1", the line "server " and
+// the server's name, then one line per entry, oldest first: "ID APP TAG
+// GROUP", the id in decimal and each field with the bytes up to the blank,
+// DEL and '%' as %XX. Tags and groups are their UTF-16 units as UTF-8, an
+// unpaired surrogate as the three bytes of its value in UTF-8's pattern
+// (ExactLabel), so that every tag is kept exactly; files of earlier
+// versions held U+FFFD in its place, and their entries still read, as the
+// labels of a tag with U+FFFD.
+//
+// Every change takes the file's lock (shown-labels.lock beside it), for
+// about a second at most: a change that finds it held longer by another
+// process goes on without the file, and so does every change after it at
+// once, until one finds the lock free. No change is made on a thread
+// that has the bus's I/O.
+//
+// An entry is only as good as the server's ids: a server that gives a
+// freed id again (none should) may give it to another program's toast, and
+// a later process's removal by tag then closes that toast. Native only.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,17 +53,23 @@ struct ShownOn {
   std::string server; // empty: none
   std::uint32_t id = 0;
 };
+// A tag or group as the file keeps it: one text for each UTF-16 string.
+std::string ExactLabel(const WideString& text);
+
 // The toast shown last with these labels, and the server of the file,
-// which the caller holds against the server on the bus now.
+// which the caller holds against the server on the bus now. Read without
+// the lock: the file is replaced whole.
 ShownOn FindShownLabel(const std::string& appId, const std::string& tag, const std::string& group);
+// The changes answer false (Take: nothing) when another process held the
+// lock past the wait and the file was left as it was.
 // The toast is shown under `entry.id`: it takes the place of an entry with
 // the same labels, or of one with the same id.
-void RecordShownLabel(const std::string& server, const ShownLabel& entry);
+bool RecordShownLabel(const std::string& server, const ShownLabel& entry);
 // Takes out the entries of `appId` with this tag and group (null: any) and
 // returns their ids.
-std::vector<std::uint32_t> TakeShownLabels(const std::string& server, const std::string& appId,
-                                           const std::string* tag, const std::string* group);
+std::optional<std::vector<std::uint32_t>> TakeShownLabels(const std::string& server, const std::string& appId,
+                                                          const std::string* tag, const std::string* group);
 // The toast under `id` is gone.
-void ForgetShownLabel(const std::string& server, std::uint32_t id);
+bool ForgetShownLabel(const std::string& server, std::uint32_t id);
 
 } // namespace standin

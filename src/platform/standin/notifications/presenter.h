@@ -21,8 +21,8 @@ public:
   virtual ULONG STDMETHODCALLTYPE AddRef() noexcept = 0;
   virtual ULONG STDMETHODCALLTYPE Release() noexcept = 0;
   // Raises the event on the calling thread: the toast leaves the screen,
-  // then its handlers run. `detail` is the dismissal reason or the
-  // failure's error code.
+  // then its handlers run. `detail` is the dismissal reason (-1 when the
+  // platform told none) or the failure's error code.
   virtual void Deliver(ToastEvent event, INT32 detail) = 0;
   // Raises Activated with these arguments: a button's, where Deliver gives
   // a click on the toast itself.

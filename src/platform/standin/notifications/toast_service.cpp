@@ -20,7 +20,14 @@ namespace {
 class DismissedEventArgs final : public InspectableObject<winrt_toast::IToastDismissedEventArgs> {
 public:
   explicit DismissedEventArgs(INT32 reason) noexcept : reason_(reason) {}
+  // A reason outside the enumeration (a close whose reason the presenter
+  // was not told) is none to answer.
   HRESULT STDMETHODCALLTYPE get_Reason(winrt_toast::ToastDismissalReason* value) noexcept override {
+    *value = winrt_toast::ToastDismissalReason_UserCanceled;
+    if (reason_ < winrt_toast::ToastDismissalReason_UserCanceled ||
+        reason_ > winrt_toast::ToastDismissalReason_TimedOut) {
+      return E_FAIL;
+    }
     *value = static_cast<winrt_toast::ToastDismissalReason>(reason_);
     return S_OK;
   }
