@@ -158,7 +158,7 @@ TEST(TerminalDisplayTime, ExtremeTimesEndBetweenTheShortestAndTheLongest) {
   }
 
   const struct {
-    const char* text;
+    const char* text = nullptr;
     std::optional<milliseconds> time;
   } texts[] = {
       {"0", 0ms},
