@@ -145,6 +145,9 @@ expect "APPDATA too long" 4 \
 expect "APPDATA empty" 4 "$init 0x80070057 \(E_INVALIDARG\) while composing .*APPDATA is absent or empty" \
   env APPDATA= "$tool" --terminal
 expect "name climbing out" 4 "$init 0x80070057 .*'\.\.' segment" "$tool" --shortcut "../Elsewhere" --terminal
+# No words of the platform's: the system's text for the code, said once.
+expect "the system's text in their place" 4 "$init 0x80070057 .*'\.\.' segment \(system: The parameter is incorrect\)$" \
+  "$tool" --shortcut "../Elsewhere" --terminal
 expect "Programs folder missing" 4 \
   "$init 0x80070003 \(ERROR_PATH_NOT_FOUND\) while writing the Start-menu shortcut: a folder on its path does not exist" \
   env APPDATA="$scratch/no such folder" "$tool" --terminal
