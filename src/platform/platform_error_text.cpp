@@ -1,5 +1,6 @@
 #include "platform/platform_error_text.h"
 
+#include "platform/error_messages.h"
 #include "platform/interface_ref.h"
 #include "platform/owned_bstr.h"
 #include "platform/restricted_error_info.h"
@@ -55,6 +56,12 @@ WideString SystemErrorText(HRESULT failure) {
   constexpr DWORD kWin32Facility = 0x80070000u;
   if (text.empty() && (code & 0xFFFF0000u) == kWin32Facility) {
     text = MessageFor(code & 0xFFFFu);
+  }
+  // Wine's system has no message for several of the runtime's codes.
+  if (text.empty()) {
+    if (const WCHAR* known = KnownErrorMessage(code)) {
+      text = known;
+    }
   }
   while (!text.empty() &&
          (text.back() == WCHAR{'\r'} || text.back() == WCHAR{'\n'} || text.back() == WCHAR{' '})) {

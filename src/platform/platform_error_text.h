@@ -17,5 +17,6 @@ void ForgetPlatformErrorText() noexcept;
 WideString TakePlatformErrorText(HRESULT failure);
 
 // The system's message for the code (FormatMessageW), without the closing
-// line break; empty when the system has none. May raise std::bad_alloc.
+// line break; where it has none, the words of error_messages.h; empty when
+// neither knows the code. May raise std::bad_alloc.
 WideString SystemErrorText(HRESULT failure);

@@ -19,8 +19,9 @@ constexpr HRESULT kRefused = static_cast<HRESULT>(0x800710E0u);
 constexpr HRESULT kBufferTooSmall = static_cast<HRESULT>(0x8007007Au);
 
 // FormatMessageW's text for the code without its line break, after the
-// module's mark; none where the system has no text (Wine has few).
-std::wstring SystemWords(HRESULT code) {
+// module's mark; where the system has none (Wine lacks many), the module's
+// own words `known` after the same mark.
+std::wstring SystemWords(HRESULT code, const std::wstring& known) {
   wchar_t text[1024];
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                       static_cast<DWORD>(code), 0, text, 1024, nullptr);
@@ -28,7 +29,7 @@ std::wstring SystemWords(HRESULT code) {
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
     message.pop_back();
   }
-  return message.empty() ? message : L"system: " + message;
+  return L"system: " + (message.empty() ? known : message);
 }
 
 class ErrorTextTest : public HostTest {
@@ -95,20 +96,23 @@ TEST_F(ErrorTextTest, TheWordsOfTheLastFailingCallOnThisThreadOnly) {
   own->Release();
   StandinRefuseShows(static_cast<long>(kRefused), nullptr);
   EXPECT_EQ(ShowRich(), kRefused);
-  EXPECT_EQ(LastErrorText(), SystemWords(kRefused));
+  EXPECT_EQ(LastErrorText(), SystemWords(kRefused, L"The request was refused."));
 }
 
 TEST_F(ErrorTextTest, WithoutTheirWordsTheSystemsMessageForTheCode) {
-  const std::wstring denied = SystemWords(E_ACCESSDENIED);
-  ASSERT_NE(denied, L"") << "Wine has a text for access denied";
+  const std::wstring denied = SystemWords(E_ACCESSDENIED, L"Access is denied.");
   StandinRefuseShows(static_cast<long>(E_ACCESSDENIED), nullptr);
   EXPECT_EQ(ShowRich(), E_ACCESSDENIED);
   EXPECT_EQ(LastErrorText(), denied);
   // The module's own refusal of an argument too.
   ToastId id = 0;
   EXPECT_EQ(Module().ShowToastWithContent(nullptr, &id), E_INVALIDARG);
-  EXPECT_EQ(LastErrorText(), SystemWords(E_INVALIDARG));
-  EXPECT_NE(LastErrorText(), L"");
+  EXPECT_EQ(LastErrorText(), SystemWords(E_INVALIDARG, L"The parameter is incorrect."));
+  // Plain Wine's answer to the runtime's activation: no words from the
+  // platform, and none from the system for this code.
+  StandinRefuseShows(static_cast<long>(REGDB_E_CLASSNOTREG), nullptr);
+  EXPECT_EQ(ShowRich(), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(LastErrorText(), SystemWords(REGDB_E_CLASSNOTREG, L"Class not registered."));
 }
 
 TEST_F(ErrorTextTest, TheCopyIsCutToTheBufferAndNullArgumentsAreChecked) {
