@@ -231,7 +231,8 @@ TEST_F(StandinSystemTest, WithoutOverridesTheRegistryAndAppDataLiveInTheSessionS
   EXPECT_EQ(standin::RegistryFolder(), (runtimeFolder / "brevanote" / "registry").string());
   WCHAR value[MAX_PATH] = {};
   const DWORD length = GetEnvironmentVariableW(u"APPDATA", value, MAX_PATH);
-  EXPECT_EQ(WideString(value, length), standin::FromUtf8((runtimeFolder / "brevanote/AppData/Roaming").string()));
+  EXPECT_EQ(WideString(value, length),
+            standin::FromUtf8((runtimeFolder / "brevanote/AppData/Roaming").string()));
   EXPECT_TRUE(fs::is_directory(standin::ProgramsFolder()));
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, nullptr, &key), ERROR_SUCCESS);

@@ -116,8 +116,9 @@ Descriptor::~Descriptor() {
 
 std::string SessionStateFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/brevanote"
-                                                               : "/tmp/brevanote-" + std::to_string(geteuid());
+  std::string folder = runtime != nullptr && runtime[0] == '/'
+                           ? std::string(runtime) + "/brevanote"
+                           : "/tmp/brevanote-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return {};
   }
