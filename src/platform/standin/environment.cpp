@@ -59,7 +59,9 @@ std::optional<WideString> LookUp(const WideString& name) {
     return FromUtf8(value);
   }
   if (FoldedName(name) == u"APPDATA") {
-    return FromUtf8(DefaultRoamingFolder());
+    if (std::string roaming = DefaultRoamingFolder(); !roaming.empty()) {
+      return FromUtf8(roaming);
+    }
   }
   return std::nullopt;
 }
@@ -165,13 +167,11 @@ std::string ProgramsFolder() {
 }
 
 std::string DefaultRoamingFolder() {
-  std::string data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
-  } else {
-    data = HomeFolder() + "/.local/share";
+  const std::string session = SessionStateFolder();
+  if (session.empty()) {
+    return {};
   }
-  std::string roaming = data + "/brevanote/AppData/Roaming";
+  std::string roaming = session + "/AppData/Roaming";
   CreateProgramsFolder(roaming);
   return roaming;
 }

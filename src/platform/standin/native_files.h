@@ -34,8 +34,13 @@ DWORD Win32ErrorOfInjected(HRESULT injected);
 // the Windows error code.
 DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
 
-// The user's home folder, from HOME or the password database.
-std::string HomeFolder();
+// Where the stand-in keeps the Windows state of the user's session (the
+// registry and "APPDATA" by default): $XDG_RUNTIME_DIR/brevanote, else
+// /tmp/brevanote-UID, created. Nothing of it lands in the user's home, and
+// the session's end takes it away. Empty unless it is a folder of the
+// user's that no one else may enter, as a folder in /tmp that someone else
+// made is not.
+std::string SessionStateFolder();
 
 // A native file descriptor, closed on every way out; negative: none.
 class Descriptor {
