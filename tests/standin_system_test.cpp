@@ -4,6 +4,7 @@
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "support/standin_fixture.h"
 
 #include <fstream>
@@ -131,12 +132,12 @@ TEST_F(StandinSystemTest, TheExecutablePathIsCutShortWithTheBufferSizeAndFilesAr
   EXPECT_EQ(K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, whole, MAX_PATH), 18u);
   EXPECT_EQ(WideString(whole), u"/opt/host/bin/host");
 
-  const WideString file = standin::FromUtf8(TestFolder()) + u"\\victim.lnk";
+  const WideString file = standin::Widen(TestFolder()) + u"\\victim.lnk";
   std::ofstream(standin::NativePath(file.c_str())) << "x";
   EXPECT_EQ(DeleteFileW(file.c_str()), TRUE);
   EXPECT_EQ(DeleteFileW(file.c_str()), FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  const WideString inMissingFolder = standin::FromUtf8(TestFolder()) + u"\\missing\\victim.lnk";
+  const WideString inMissingFolder = standin::Widen(TestFolder()) + u"\\missing\\victim.lnk";
   EXPECT_EQ(DeleteFileW(inMissingFolder.c_str()), FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }

@@ -6,6 +6,7 @@
 #include "platform/standin/module_singleton.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/observer.h"
+#include "platform/standin/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,12 +55,12 @@ std::optional<WideString> LookUp(const WideString& name) {
       return entry->second;
     }
   }
-  const std::string narrow = ToUtf8(name);
+  const std::string narrow = Narrow(name);
   if (const char* value = std::getenv(narrow.c_str()); value != nullptr) {
-    return FromUtf8(value);
+    return Widen(value);
   }
   if (FoldedName(name) == u"APPDATA") {
-    return FromUtf8(DefaultRoamingFolder());
+    return Widen(DefaultRoamingFolder());
   }
   return std::nullopt;
 }
@@ -83,7 +84,7 @@ WideString ExecutablePath() {
       path.compare(path.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0) {
     path.resize(path.size() - kReplaced.size());
   }
-  return FromUtf8(path);
+  return Widen(path);
 }
 
 // The Windows error for a native file operation's errno: a name missing in
