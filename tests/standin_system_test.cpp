@@ -4,6 +4,7 @@
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "support/standin_fixture.h"
 
 #include <cstdlib>
@@ -138,12 +139,12 @@ TEST_F(StandinSystemTest, TheExecutablePathIsCutShortWithTheBufferSizeAndFilesAr
   EXPECT_EQ(K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, whole, MAX_PATH), 18u);
   EXPECT_EQ(WideString(whole), u"/opt/host/bin/host");
 
-  const WideString file = standin::FromUtf8(TestFolder()) + u"\\victim.lnk";
+  const WideString file = standin::Widen(TestFolder()) + u"\\victim.lnk";
   std::ofstream(standin::NativePath(file.c_str())) << "x";
   EXPECT_EQ(DeleteFileW(file.c_str()), TRUE);
   EXPECT_EQ(DeleteFileW(file.c_str()), FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  const WideString inMissingFolder = standin::FromUtf8(TestFolder()) + u"\\missing\\victim.lnk";
+  const WideString inMissingFolder = standin::Widen(TestFolder()) + u"\\missing\\victim.lnk";
   EXPECT_EQ(DeleteFileW(inMissingFolder.c_str()), FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
@@ -232,7 +233,7 @@ TEST_F(StandinSystemTest, WithoutOverridesTheRegistryAndAppDataLiveInTheSessionS
   WCHAR value[MAX_PATH] = {};
   const DWORD length = GetEnvironmentVariableW(u"APPDATA", value, MAX_PATH);
   EXPECT_EQ(WideString(value, length),
-            standin::FromUtf8((runtimeFolder / "brevanote/AppData/Roaming").string()));
+            standin::Widen((runtimeFolder / "brevanote/AppData/Roaming").string()));
   EXPECT_TRUE(fs::is_directory(standin::ProgramsFolder()));
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, nullptr, &key), ERROR_SUCCESS);

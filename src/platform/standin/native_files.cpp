@@ -1,6 +1,6 @@
 #include "platform/standin/native_files.h"
 
-#include "text/utf.h"
+#include "platform/standin/utf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,22 +12,8 @@
 
 namespace standin {
 
-std::string ToUtf8(const WCHAR* text, std::size_t length) {
-  std::string out;
-  static_cast<void>(utf::ToUtf8(text, length, out, utf::Invalid::Replace));
-  return out;
-}
-
-std::string ToUtf8(const WideString& text) { return ToUtf8(text.data(), text.size()); }
-
-WideString FromUtf8(const std::string& text) {
-  WideString out;
-  static_cast<void>(utf::FromUtf8(text, out, utf::Invalid::Replace));
-  return out;
-}
-
 std::string NativePath(PCWSTR path) {
-  std::string native = ToUtf8(path, std::char_traits<WCHAR>::length(path));
+  std::string native = Narrow(path, std::char_traits<WCHAR>::length(path));
   for (char& unit : native) {
     if (unit == '\\') {
       unit = '/';
