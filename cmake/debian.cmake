@@ -20,6 +20,30 @@ string(REPLACE "\n\n" "\n.\n" BREVANOTE_LICENSE_TEXT "${BREVANOTE_LICENSE_TEXT}"
 string(REPLACE "\n" "\n " BREVANOTE_LICENSE_TEXT " ${BREVANOTE_LICENSE_TEXT}")
 set(BREVANOTE_DEBIAN_DIR ${PROJECT_BINARY_DIR}/debian)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${BREVANOTE_DEBIAN_DIR}/copyright @ONLY)
+# The changelog's entries are those of CHANGELOG.md for this version: each
+# item ("- ", continued by lines indented two spaces) becomes an entry
+# ("  * ", continued by four), headings and plain paragraphs are left out.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md BREVANOTE_CHANGES)
+string(FIND "${BREVANOTE_CHANGES}" "\n## [${PROJECT_VERSION}]" BREVANOTE_CHANGES_START)
+if(BREVANOTE_CHANGES_START EQUAL -1)
+  message(FATAL_ERROR "CHANGELOG.md has no section for ${PROJECT_VERSION}")
+endif()
+# From the heading's line (left out below) to the next version's.
+math(EXPR BREVANOTE_CHANGES_START "${BREVANOTE_CHANGES_START} + 1")
+string(SUBSTRING "${BREVANOTE_CHANGES}" ${BREVANOTE_CHANGES_START} -1 BREVANOTE_CHANGES)
+string(FIND "${BREVANOTE_CHANGES}" "\n## [" BREVANOTE_CHANGES_END)
+string(SUBSTRING "${BREVANOTE_CHANGES}" 0 ${BREVANOTE_CHANGES_END} BREVANOTE_CHANGES)
+set(BREVANOTE_CHANGES "\n${BREVANOTE_CHANGES}")
+string(REPLACE "\n  " "\n    " BREVANOTE_CHANGES "${BREVANOTE_CHANGES}")
+string(REPLACE "\n- " "\n  * " BREVANOTE_CHANGES "${BREVANOTE_CHANGES}")
+string(REGEX REPLACE "\n[^ \n][^\n]*" "" BREVANOTE_CHANGES "${BREVANOTE_CHANGES}")
+string(REGEX REPLACE "\n\n+" "\n" BREVANOTE_CHANGES "${BREVANOTE_CHANGES}")
+string(STRIP "${BREVANOTE_CHANGES}" BREVANOTE_CHANGES)
+if(BREVANOTE_CHANGES STREQUAL "")
+  message(FATAL_ERROR "CHANGELOG.md's section for ${PROJECT_VERSION} lists no change")
+endif()
+set(BREVANOTE_CHANGES "  ${BREVANOTE_CHANGES}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${BREVANOTE_DEBIAN_DIR}/changelog @ONLY)
 
 find_program(BREVANOTE_GZIP gzip REQUIRED)
