@@ -622,7 +622,8 @@ TEST_F(ServerTest, WaitingCallsFromManyThreadsAreEachAnswered) {
     callers.emplace_back([&] {
       for (int round = 0; round < kRounds; ++round) {
         const bool owned = round % 2 == 0;
-        const std::string found = bus->NameOwner(owned ? standin::kNotificationsName : "org.brevanote.Nobody");
+        const std::string found =
+            bus->NameOwner(owned ? standin::kNotificationsName : "org.brevanote.Nobody");
         if (found != (owned ? owner : std::string())) {
           ++wrong;
         }
@@ -631,7 +632,8 @@ TEST_F(ServerTest, WaitingCallsFromManyThreadsAreEachAnswered) {
     });
   }
   if (!Eventually([&] { return answered.load() == kThreads * kRounds; }, 30s)) {
-    std::fprintf(stderr, "waiting calls were never answered: %d of %d\n", answered.load(), kThreads * kRounds);
+    std::fprintf(stderr, "waiting calls were never answered: %d of %d\n", answered.load(),
+                 kThreads * kRounds);
     std::abort(); // the callers still wait on the bus
   }
   for (std::thread& caller : callers) {

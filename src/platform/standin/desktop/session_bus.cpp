@@ -133,18 +133,20 @@ struct SessionBus::Loop {
   int wake = -1; // a post for the connection thread
   std::atomic<std::uint64_t> malformed{0};
 
-  std::mutex mutex; // what follows
-  std::deque<std::function<void()>> posted;  // calls for the connection thread
+  std::mutex mutex;                           // what follows
+  std::deque<std::function<void()>> posted;   // calls for the connection thread
   std::deque<std::function<void()>> handedOn; // work for the delivery thread
   bool ending = false;
-  bool closed = false;    // the connection thread is done: no answer comes any more
-  bool delivered = false; // the delivery thread is done
+  bool closed = false;             // the connection thread is done: no answer comes any more
+  bool delivered = false;          // the delivery thread is done
   std::condition_variable due;     // work handed on, or the end
   std::condition_variable settled; // an answer, the close, or the delivery thread done
 
-  // Set by Open before any call can be made, read by the bus's owner.
+  // Set by Open before any call can be made; the threads are the bus's
+  // owner's to end, the id is read by any caller.
   std::thread connectionThread;
   std::thread deliveryThread;
+  std::thread::id connectionId;
 
   Loop() = default;
   Loop(const Loop&) = delete;
@@ -313,7 +315,7 @@ struct SessionBus::Loop {
   // wait for itself.
   template <class Result>
   Result Await(std::function<void(std::shared_ptr<Answer<Result>>)> work, Result fallback) {
-    if (std::this_thread::get_id() == connectionThread.get_id()) {
+    if (std::this_thread::get_id() == connectionId) {
       return fallback;
     }
     auto answer = std::make_shared<Answer<Result>>();
@@ -427,6 +429,7 @@ std::unique_ptr<SessionBus> SessionBus::Open(std::string& why, const ThreadStart
     auto connect = [loop] { loop->RunConnection(); };
     auto deliver = [loop] { loop->RunDelivery(); };
     loop->connectionThread = start ? start(connect) : std::thread(connect);
+    loop->connectionId = loop->connectionThread.get_id();
     loop->deliveryThread = start ? start(deliver) : std::thread(deliver);
     return bus;
   } catch (const sdbus::Error& error) {
@@ -510,8 +513,8 @@ bool SessionBus::IsActivatable(const std::string& name) {
 }
 
 std::string SessionBus::NameOwner(const std::string& name) {
-  return loop_->Ask<std::string>(
-      false, "GetNameOwner", [name](sdbus::MethodCall& call) { call << name; }, ReadOne<std::string>, {});
+  return loop_->Ask<std::string>(false, "GetNameOwner", [name](sdbus::MethodCall& call) { call << name; },
+                                 ReadOne<std::string>, {});
 }
 
 std::string SessionBus::BusId() {

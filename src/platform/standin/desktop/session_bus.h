@@ -140,9 +140,10 @@ public:
   bool Subscribe(NotificationSignals signals);
 
   // Calls that do not wait. `done` runs once, unless the bus ends first: as
-  // a reply's callback, or on the caller's thread when the bus has ended. Notify has no timeout of the bus's own: the caller decides how
-  // long an answer is waited for, and a later answer still arrives, until
-  // the server leaves the bus.
+  // a reply's callback, or on the caller's thread when the bus has ended.
+  // Notify has no timeout of the bus's own: the caller decides how long an
+  // answer is waited for, and a later answer still arrives, until the
+  // server leaves the bus.
   void Notify(NotifyCall call, std::function<void(const BusReply&)> done);
   void CloseNotification(std::uint32_t id);
 
