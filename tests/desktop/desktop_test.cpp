@@ -371,6 +371,21 @@ TEST_F(ServerTest, CallsPostedJustBeforeTheBusEndsStillGoOut) {
   EXPECT_EQ(server_.CloseCalls(), asked);
 }
 
+// Once the bus has ended, the server has its last calls, which have no
+// answer of their own: a program that exits after a hide or a removal
+// leaves nothing in flight.
+TEST_F(ServerTest, TheServerHasTheLastCallsOnceTheBusHasEnded) {
+  for (std::uint32_t id = 1; id <= 20; ++id) {
+    std::string why;
+    auto bus = standin::SessionBus::Open(why);
+    ASSERT_NE(bus, nullptr) << why;
+    ASSERT_TRUE(bus->NameHasOwner(standin::kNotificationsName)); // the bus is up and idle
+    bus->CloseNotification(id);
+    bus.reset();
+    ASSERT_EQ(server_.CloseCalls().size(), id);
+  }
+}
+
 // Signals whose arguments are not the protocol's: each is ignored and
 // counted, and the connection goes on carrying toasts and their events.
 TEST_F(ServerTest, MalformedSignalsAreIgnoredAndTheBusGoesOn) {
@@ -618,6 +633,7 @@ TEST_F(ServerTest, WaitingCallsFromManyThreadsAreEachAnswered) {
   std::atomic<int> answered{0};
   std::atomic<int> wrong{0};
   std::vector<std::thread> callers;
+  callers.reserve(kThreads);
   for (int thread = 0; thread < kThreads; ++thread) {
     callers.emplace_back([&] {
       for (int round = 0; round < kRounds; ++round) {

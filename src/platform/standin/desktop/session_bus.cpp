@@ -30,6 +30,8 @@ constexpr char kBusInterface[] = "org.freedesktop.DBus";
 constexpr std::chrono::milliseconds kEndGrace{2000};
 // How long a waiting call waits for its reply before it counts as unanswered.
 constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
+// At the end, how long the server is given to confirm the last calls.
+constexpr std::uint64_t kConfirmMicroseconds = 1'000'000;
 // The bus library's "never time out".
 constexpr std::uint64_t kNoTimeout = std::numeric_limits<std::uint64_t>::max();
 
@@ -129,6 +131,7 @@ struct SessionBus::Loop {
   std::unique_ptr<sdbus::IProxy> daemon;
   std::vector<sdbus::Slot> matches;
   NotificationSignals signals;
+  bool unconfirmed = false; // a call without an answer went to the server
 
   int wake = -1; // a post for the connection thread
   std::atomic<std::uint64_t> malformed{0};
@@ -230,13 +233,20 @@ struct SessionBus::Loop {
     }
   }
 
-  // Writes what the connection still holds, without waiting for answers.
+  // Writes what the connection still holds. Calls without an answer
+  // (CloseNotification) are then confirmed with a round trip, for a second
+  // at most: the server answers in the order it was called, so a program's
+  // last hides have reached the server once it ends.
   void Flush() noexcept {
     try {
       while (connection->processPendingRequest()) {
       }
+      if (unconfirmed) {
+        auto ping = notifications->createMethodCall("org.freedesktop.DBus.Peer", "Ping");
+        static_cast<void>(ping.send(kConfirmMicroseconds));
+      }
     } catch (const std::exception&) {
-      // A broken connection has nothing more to send.
+      // A broken connection or no answer: nothing more to do.
     }
   }
 
@@ -296,7 +306,7 @@ struct SessionBus::Loop {
   // A waiting call's answer, settled by the connection thread.
   template <class Result> struct Answer {
     bool done = false;
-    Result value;
+    Result value{};
   };
 
   template <class Result> void Settle(Answer<Result>& answer, std::optional<Result> value) {
@@ -314,7 +324,7 @@ struct SessionBus::Loop {
   // when the bus ends first. Never on the connection thread, which would
   // wait for itself.
   template <class Result>
-  Result Await(std::function<void(std::shared_ptr<Answer<Result>>)> work, Result fallback) {
+  Result Await(std::function<void(const std::shared_ptr<Answer<Result>>&)> work, Result fallback) {
     if (std::this_thread::get_id() == connectionId) {
       return fallback;
     }
@@ -334,7 +344,7 @@ struct SessionBus::Loop {
   Result Ask(bool toServer, const char* member, std::function<void(sdbus::MethodCall&)> write,
              std::function<Result(sdbus::MethodReply&)> read, Result fallback) {
     return Await<Result>(
-        [this, toServer, member, write = std::move(write), read = std::move(read)](auto answer) {
+        [this, toServer, member, write = std::move(write), read = std::move(read)](const auto& answer) {
           try {
             sdbus::IProxy& proxy = toServer ? *notifications : *daemon;
             auto call = proxy.createMethodCall(toServer ? kNotificationsInterface : kBusInterface, member);
@@ -540,7 +550,7 @@ std::vector<std::string> SessionBus::GetCapabilities() {
 bool SessionBus::Subscribe(NotificationSignals signals) {
   Loop* loop = loop_.get();
   return loop->Await<bool>(
-      [loop, signals = std::move(signals)](std::shared_ptr<Loop::Answer<bool>> answer) mutable {
+      [loop, signals = std::move(signals)](const std::shared_ptr<Loop::Answer<bool>>& answer) mutable {
         bool subscribed = false;
         try {
           loop->signals = std::move(signals);
@@ -613,6 +623,7 @@ void SessionBus::CloseNotification(std::uint32_t id) {
     message << id;
     message.dontExpectReply();
     static_cast<void>(message.send(0));
+    loop->unconfirmed = true;
   }));
 }
 

@@ -23,8 +23,9 @@
 // Reading (the messages at hand, with their callbacks) and Polling (the
 // socket, a post's wake-up through an event descriptor, the library's next
 // timeout); at the end it is Flushing (what was posted before the end
-// still goes out, no answer is read) and then Closed, having closed the
-// connection. The delivery thread is Waiting (for work or the end) or
+// still goes out, and a round trip with the server, a second at most,
+// confirms the calls that have no answer; no other answer is read) and
+// then Closed, having closed the connection. The delivery thread is Waiting (for work or the end) or
 // Delivering one item; at the end it is Done, and work still due is
 // dropped. What they share sits under one mutex: the posted calls, the
 // work handed on, the end, and whether each thread is done, with one
