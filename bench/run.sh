@@ -17,7 +17,7 @@ source "$root/tests/desktop/rig.sh"
 trap rig_stop EXIT
 rig_start
 profile="$RIG_DIR/profile"
-export BREVANOTE_REGISTRY_DIR="$profile/registry" XDG_DATA_HOME="$profile/data"
+export BREVANOTE_REGISTRY_DIR="$profile/registry" # "APPDATA" goes to the rig's runtime folder
 
 rig_start_dunst
 echo "== on dunst"

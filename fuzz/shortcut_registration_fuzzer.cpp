@@ -7,6 +7,7 @@
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "support/fuzz_sandbox.h"
 #include "support/standin_control.h"
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input input(data, size, kLongestText);
   fuzz::BeginInput();
   const fuzz::Sandbox& sandbox = fuzz::TheSandbox();
-  const WideString root = standin::FromUtf8(sandbox.root);
+  const WideString root = standin::Widen(sandbox.root);
   const WideString programs = sandbox.roamingWide + u"\\Microsoft\\Windows\\Start Menu\\Programs";
 
   // Files that must survive, next to and inside the Programs folder.

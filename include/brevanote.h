@@ -292,8 +292,13 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL GetNotificationSetting(int32_t* se
 
 /*
  * The platform's own words for why the calling thread's last call of an
- * export failed, e.g. the notification server's error name and message:
- * empty when the platform gave none, and after a call that succeeded.
+ * export failed, e.g. the notification server's error name and message.
+ * When the platform gave none, the system's message for the code after
+ * the mark "system: " (e.g. "system: Class not registered."), so that a
+ * host tells it from the platform's words (where the system has no
+ * message for a code the module returns, as Wine for several, the
+ * module's own words for it); empty for a code neither knows, and after a
+ * call that succeeded.
  * Every other export (either interface) sets it anew on its calling
  * thread: empty on entry, the platform's text when it returns a failure.
  * It is never another thread's and never older than that thread's last

@@ -14,7 +14,7 @@ BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libben
                g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
                binutils-mingw-w64-i686 clang-format clang-tidy
                libsdbus-c++-dev libsystemd-dev libnotify-dev pkg-config
-               clang lld llvm dpkg-dev file)
+               clang lld llvm dpkg-dev file lintian)
 
 # The desktop rig: a private session bus, a headless X server, a
 # notification server, a screenshot tool and libnotify's command line.

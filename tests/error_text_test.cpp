@@ -1,6 +1,7 @@
 // GetLastToastErrorText: the platform's words for the calling thread's last
-// failing export call reach the host, and only for that call; the copy's
-// contract (truncation, the length, null arguments).
+// failing export call reach the host, and only for that call, else the
+// system's message for the code; the copy's contract (truncation, the
+// length, null arguments).
 #include "platform/interface_ref.h"
 #include "platform/platform_error_text.h"
 #include "platform/restricted_error_info.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x800710E0u);
 constexpr HRESULT kBufferTooSmall = static_cast<HRESULT>(0x8007007Au);
 const WideString kWords = WIDE("org.freedesktop.Notifications.Error.Refused: too many toasts");
+// What a refusal without the platform's words leaves: the system's message
+// for the code, marked as such.
+const WideString kSystemWords = WIDE("system: The request was refused.");
 
 // The whole text, as a host that sizes its buffer first gets it.
 WideString LastErrorText() {
@@ -74,12 +78,13 @@ TEST_F(ErrorTextTest, ARefusalsWordsReachTheHostUntilTheNextCall) {
   EXPECT_EQ(RemoveAllToasts(), S_OK);
   EXPECT_EQ(LastErrorText(), WideString());
 
-  // A failure without words of its own reports none, never older ones.
+  // A failure without words of its own reports the system's, never older
+  // ones.
   standin::SetShowRefusal(kRefused, kWords);
   EXPECT_EQ(ShowRich(), kRefused);
   standin::SetShowRefusal(kRefused);
   EXPECT_EQ(ShowRich(), kRefused);
-  EXPECT_EQ(LastErrorText(), WideString());
+  EXPECT_EQ(LastErrorText(), kSystemWords);
 
   // Nothing is left in the thread's error object for the host to trip on.
   standin::SetShowRefusal(kRefused, kWords);
@@ -93,13 +98,13 @@ TEST_F(ErrorTextTest, WordsThatAreNotTheCallsAreLeftOut) {
   // Words the platform left for another failing call.
   standin::SetShowRefusal(kRefused, kWords, E_FAIL);
   EXPECT_EQ(ShowRich(), kRefused);
-  EXPECT_EQ(LastErrorText(), WideString());
+  EXPECT_EQ(LastErrorText(), kSystemWords);
 
   // The host's own error object, from before the call.
   standin::SetShowRefusal(kRefused);
   standin::OriginateError(kRefused, WIDE("the host's own failure"));
   EXPECT_EQ(ShowRich(), kRefused);
-  EXPECT_EQ(LastErrorText(), WideString());
+  EXPECT_EQ(LastErrorText(), kSystemWords);
 
   // Another thread's failure, and this thread's from another thread.
   standin::SetShowRefusal(kRefused, kWords);
@@ -108,6 +113,64 @@ TEST_F(ErrorTextTest, WordsThatAreNotTheCallsAreLeftOut) {
   std::thread([&seenElsewhere] { seenElsewhere = LastErrorText(); }).join();
   EXPECT_EQ(seenElsewhere, WideString());
   EXPECT_EQ(LastErrorText(), kWords);
+}
+
+// Without the platform's words: the system's message for the code after
+// the mark, the module's own refusals too; nothing for a code without one.
+TEST_F(ErrorTextTest, AFailureWithoutWordsHasTheSystemsMessageForItsCode) {
+  const struct {
+    const char* what;
+    HRESULT code;
+    WideString text;
+  } cases[] = {
+      {"no notification platform", REGDB_E_CLASSNOTREG, WIDE("system: Class not registered.")},
+      {"a Win32 error", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), WIDE("system: Access is denied.")},
+      {"a code the system has no message for", static_cast<HRESULT>(0x80041234u), WideString()},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    standin::SetShowRefusal(each.code);
+    EXPECT_EQ(ShowRich(), each.code);
+    EXPECT_EQ(LastErrorText(), each.text);
+  }
+  ToastId id = 0;
+  EXPECT_EQ(ShowToastWithContent(nullptr, &id), E_INVALIDARG);
+  EXPECT_EQ(LastErrorText(), WIDE("system: The parameter is incorrect."));
+}
+
+// The stand-in's FormatMessageW, as Windows's answers: a Win32 error alone
+// as its HRESULT, the line break at the end, nothing cut.
+TEST(SystemMessageTest, FormatMessageAnswersAsWindowsDoes) {
+  constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  const struct {
+    const char* what;
+    DWORD flags;
+    DWORD code;
+    DWORD size;
+    DWORD written;
+    LSTATUS error; // when nothing was written
+  } cases[] = {
+      {"an HRESULT", kFlags, 0x80070005u, 64, 19, 0},
+      {"the Win32 error alone", kFlags, 5, 64, 19, 0},
+      {"just room for the terminator", kFlags, 5, 20, 19, 0},
+      {"one character short", kFlags, 5, 19, 0, ERROR_INSUFFICIENT_BUFFER},
+      {"no message", kFlags, 0x80041234u, 64, 0, ERROR_MR_MID_NOT_FOUND},
+      {"no success message", kFlags, 0, 64, 0, ERROR_MR_MID_NOT_FOUND},
+      {"another source", FORMAT_MESSAGE_IGNORE_INSERTS, 5, 64, 0, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    WCHAR buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), WCHAR{'#'});
+    SetLastError(0);
+    EXPECT_EQ(FormatMessageW(each.flags, nullptr, each.code, 0, buffer, each.size, nullptr), each.written);
+    if (each.written == 0) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(each.error));
+    } else {
+      EXPECT_EQ(WideString(buffer), WIDE("Access is denied.\r\n"));
+    }
+  }
+  EXPECT_EQ(SystemErrorText(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)), WIDE("Access is denied."));
 }
 
 TEST_F(ErrorTextTest, TheCopyIsCutAtTheBufferAndTerminated) {

@@ -2,7 +2,7 @@
 // shortcut policies, rich toasts with tag, group and expiration, events
 // with reasons, codes and arguments, replacement, removal from the screen
 // and the history, and the notification setting.
-#include "platform/standin/native_files.h"
+#include "platform/standin/utf8.h"
 #include "support/recording_handler.h"
 #include "support/standin_fixture.h"
 #include "support/test_screen.h"
@@ -211,14 +211,14 @@ TEST_F(ExtendedInterfaceTest, EveryToastGetsATagAndGroupAndAskedForExpiration) {
   // "bn", a mark of this process (a later run's toast of the same id must
   // not replace this one), "-" and the id.
   const std::u16string tag = Latest()->Tag();
-  const std::u16string suffix = u"-" + standin::FromUtf8(std::to_string(plain));
-  ASSERT_EQ(tag.size(), 2 + 5 + suffix.size()) << standin::ToUtf8(tag);
+  const std::u16string suffix = u"-" + standin::Widen(std::to_string(plain));
+  ASSERT_EQ(tag.size(), 2 + 5 + suffix.size()) << standin::Narrow(tag);
   EXPECT_EQ(tag.substr(0, 2), u"bn");
   EXPECT_TRUE(std::all_of(tag.begin() + 2, tag.begin() + 7,
                           [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }));
   EXPECT_EQ(tag.substr(7), suffix);
   const ToastId next = Show(Content());
-  EXPECT_EQ(Latest()->Tag(), tag.substr(0, 7) + u"-" + standin::FromUtf8(std::to_string(next)));
+  EXPECT_EQ(Latest()->Tag(), tag.substr(0, 7) + u"-" + standin::Widen(std::to_string(next)));
   EXPECT_EQ(Latest()->Group(), u"Brevanote");
   EXPECT_EQ(Latest()->ExpiresAt(), 0);
   EXPECT_EQ(CountOf("put_ExpirationTime"), 0U);

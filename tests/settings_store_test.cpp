@@ -1,7 +1,7 @@
 // The settings store over the stand-in registry: the one "LnkName" value
 // below the settings root key, written and read quietly, every key closed.
-#include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "shortcut/settings_store.h"
 #include "support/standin_fixture.h"
 
@@ -211,7 +211,7 @@ TEST_F(SettingsStoreTest, AValueFileThatIsNoBoundedRegularFileReadsAsDamagedAndA
     EXPECT_EQ(fs::is_regular_file(fs::symlink_status(LnkNameFile())), c.replacedByTheWrite);
     if (c.replacedByTheWrite) {
       EXPECT_EQ(ReadLnkName(),
-                standin::FromUtf8(AppDataFolder()) + u"\\Microsoft\\Windows\\Start Menu\\Programs\\Host.lnk");
+                standin::Widen(AppDataFolder()) + u"\\Microsoft\\Windows\\Start Menu\\Programs\\Host.lnk");
     }
     if (fs::exists(elsewhere)) {
       EXPECT_EQ(fs::file_size(elsewhere), 8u) << "a link's target is never written";

@@ -4,6 +4,7 @@
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "shortcut/shortcut_registration.h"
 #include "support/standin_fixture.h"
 
@@ -14,8 +15,8 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using standin::FromUtf8;
 using standin::RegistryValue;
+using standin::Widen;
 using testing::HasSubstr;
 
 namespace {
@@ -29,7 +30,7 @@ constexpr HRESULT kLinkRefused = static_cast<HRESULT>(0x8007112Bu); // ERROR_REP
 
 class ShortcutTest : public StandinTest {
 protected:
-  WideString Programs() const { return FromUtf8(AppDataFolder()) + kProgramsBelowAppData; }
+  WideString Programs() const { return Widen(AppDataFolder()) + kProgramsBelowAppData; }
   WideString Wanted() const { return Programs() + kName + u".lnk"; }
 
   HRESULT Initialize() { return InitializeToasts(&host_, kName.c_str()); }
@@ -194,10 +195,10 @@ TEST_F(ShortcutTest, TheRememberedPathDecidesWhatIsDeleted) {
     const std::string caseFolder = TestFolder() + "/case-" + std::to_string(index++);
     const std::string appData = caseFolder + "/AppData/Roaming";
     standin::CreateProgramsFolder(appData);
-    standin::SetEnvironmentValue(u"APPDATA", FromUtf8(appData));
-    const WideString programs = FromUtf8(appData) + kProgramsBelowAppData;
+    standin::SetEnvironmentValue(u"APPDATA", Widen(appData));
+    const WideString programs = Widen(appData) + kProgramsBelowAppData;
     const WideString wanted = programs + kName + u".lnk";
-    const WideString remembered = c.remembered(programs, FromUtf8(caseFolder));
+    const WideString remembered = c.remembered(programs, Widen(caseFolder));
     Remember(remembered);
     if (c.placed) {
       Place(remembered);
@@ -246,20 +247,20 @@ TEST_F(ShortcutTest, ALinkInsideTheProgramsFolderLeadsNoDeletionAndNoShortcutOut
     const fs::path outside = caseFolder / "outside";
     const std::string appData = (caseFolder / "AppData/Roaming").string();
     const fs::path programs = standin::CreateProgramsFolder(appData);
-    standin::SetEnvironmentValue(u"APPDATA", FromUtf8(appData));
+    standin::SetEnvironmentValue(u"APPDATA", Widen(appData));
     fs::create_directories(outside);
     if (c.outsideFile[0] != 0) {
       std::ofstream(outside / c.outsideFile) << "keep";
     }
     fs::create_symlink(outside / c.linkTarget, programs / c.linkPath);
-    const WideString remembered = FromUtf8(appData) + kProgramsBelowAppData + FromUtf8(c.remembered);
+    const WideString remembered = Widen(appData) + kProgramsBelowAppData + Widen(c.remembered);
     if (!fs::exists(fs::symlink_status(standin::NativePath(remembered.c_str())))) {
       Place(remembered);
     }
     Remember(remembered);
     ForgetCalls();
 
-    EXPECT_EQ(InitializeToasts(&host_, FromUtf8(c.name).c_str()), c.expected);
+    EXPECT_EQ(InitializeToasts(&host_, Widen(c.name).c_str()), c.expected);
     // Outside the folder, nothing came and nothing went.
     std::vector<std::string> outsideNow;
     for (const auto& entry : fs::directory_iterator(outside)) {
@@ -268,13 +269,13 @@ TEST_F(ShortcutTest, ALinkInsideTheProgramsFolderLeadsNoDeletionAndNoShortcutOut
     EXPECT_EQ(outsideNow,
               c.outsideFile[0] != 0 ? std::vector<std::string>{c.outsideFile} : std::vector<std::string>{});
     if (c.outsideFile[0] != 0) {
-      EXPECT_EQ(Contents(FromUtf8((outside / c.outsideFile).string())), "keep");
+      EXPECT_EQ(Contents(Widen((outside / c.outsideFile).string())), "keep");
     }
     EXPECT_TRUE(fs::exists(fs::symlink_status(programs / c.linkPath))) << "the link itself stays";
     if (c.expected == S_OK) {
       EXPECT_EQ(CountOf("DeleteFileW"), 0u);
-      EXPECT_TRUE(Exists(FromUtf8(appData) + kProgramsBelowAppData + FromUtf8(c.name) + u".lnk"));
-      EXPECT_EQ(Remembered(), FromUtf8(appData) + kProgramsBelowAppData + FromUtf8(c.name) + u".lnk");
+      EXPECT_TRUE(Exists(Widen(appData) + kProgramsBelowAppData + Widen(c.name) + u".lnk"));
+      EXPECT_EQ(Remembered(), Widen(appData) + kProgramsBelowAppData + Widen(c.name) + u".lnk");
     } else {
       EXPECT_TRUE(Exists(remembered)) << "refused before the stale shortcut is deleted";
       EXPECT_EQ(CountOf("Save"), 0u);
@@ -289,8 +290,8 @@ TEST_F(ShortcutTest, ALinkInsideTheProgramsFolderLeadsNoDeletionAndNoShortcutOut
 TEST_F(ShortcutTest, AnAppDataReachedThroughALinkServesAsItStands) {
   const fs::path linked = fs::path(TestFolder()) / "linked-roaming";
   fs::create_directory_symlink(AppDataFolder(), linked);
-  standin::SetEnvironmentValue(u"APPDATA", FromUtf8(linked.string()));
-  const WideString programs = FromUtf8(linked.string()) + kProgramsBelowAppData;
+  standin::SetEnvironmentValue(u"APPDATA", Widen(linked.string()));
+  const WideString programs = Widen(linked.string()) + kProgramsBelowAppData;
   const WideString stale = programs + u"Tools\\Old.lnk";
   Place(stale);
   Remember(stale);
@@ -355,7 +356,7 @@ TEST_F(ShortcutTest, ANameThatClimbsOutOfTheProgramsFolderIsRefusedBeforeAnythin
   // A last ".." counts as well: in the built path it would read "...lnk".
   for (const WideString name :
        {u"..\\Escaped", u"Sub\\..\\..\\Escaped", u"../Escaped", u"..", u"Sub\\..", u"Sub/.."}) {
-    SCOPED_TRACE(standin::ToUtf8(name));
+    SCOPED_TRACE(standin::Narrow(name));
     ForgetCalls();
     EXPECT_EQ(InitializeToasts(&host_, name.c_str()), E_INVALIDARG);
     EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{});
@@ -382,12 +383,12 @@ TEST_F(ShortcutTest, PathsOfTheLongestLengthThatFitsAreUsed) {
   }
   ASSERT_EQ(appData.size(), 259u);
   standin::CreateProgramsFolder(appData);
-  standin::SetEnvironmentValue(u"APPDATA", FromUtf8(appData));
+  standin::SetEnvironmentValue(u"APPDATA", Widen(appData));
   const std::string executable = "/" + std::string(258, 'e');
-  standin::SetExecutablePath(FromUtf8(executable));
+  standin::SetExecutablePath(Widen(executable));
 
   ASSERT_EQ(Initialize(), S_OK);
-  const WideString wanted = FromUtf8(appData) + kProgramsBelowAppData + kName + u".lnk";
+  const WideString wanted = Widen(appData) + kProgramsBelowAppData + kName + u".lnk";
   EXPECT_EQ(Contents(wanted), EntryFor("Brevanote Test", executable));
   EXPECT_EQ(Remembered(), wanted);
 }

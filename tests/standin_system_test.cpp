@@ -4,9 +4,17 @@
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "support/standin_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 using standin::RegistryValue;
 using standin::StringBytes;
@@ -131,14 +139,114 @@ TEST_F(StandinSystemTest, TheExecutablePathIsCutShortWithTheBufferSizeAndFilesAr
   EXPECT_EQ(K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, whole, MAX_PATH), 18u);
   EXPECT_EQ(WideString(whole), u"/opt/host/bin/host");
 
-  const WideString file = standin::FromUtf8(TestFolder()) + u"\\victim.lnk";
+  const WideString file = standin::Widen(TestFolder()) + u"\\victim.lnk";
   std::ofstream(standin::NativePath(file.c_str())) << "x";
   EXPECT_EQ(DeleteFileW(file.c_str()), TRUE);
   EXPECT_EQ(DeleteFileW(file.c_str()), FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  const WideString inMissingFolder = standin::FromUtf8(TestFolder()) + u"\\missing\\victim.lnk";
+  const WideString inMissingFolder = standin::Widen(TestFolder()) + u"\\missing\\victim.lnk";
   EXPECT_EQ(DeleteFileW(inMissingFolder.c_str()), FALSE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// A process variable set for one test and put back after it.
+class ScopedVariable {
+public:
+  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name); old != nullptr) {
+      saved_ = old;
+    }
+    Set(value);
+  }
+  ~ScopedVariable() { Set(saved_); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ScopedVariable(ScopedVariable&&) = delete;
+  ScopedVariable& operator=(ScopedVariable&&) = delete;
+
+  void Set(const std::optional<std::string>& value) const {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(StandinSystemTest, TheSessionStateFolderIsTheRuntimeFolderOrAPrivateOneInTmpAndNeverAnotherUsers) {
+  const fs::path base = TestFolder();
+  const std::string tmpFolder = "/tmp/brevanote-" + std::to_string(::geteuid());
+  fs::create_directories(base / "open" / "brevanote");
+  fs::permissions(base / "open" / "brevanote", fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+  fs::create_directories(base / "link");
+  fs::create_directories(base / "elsewhere");
+  fs::permissions(base / "elsewhere", fs::perms::owner_all);
+  fs::create_symlink(base / "elsewhere", base / "link" / "brevanote");
+  struct Case {
+    const char* label;
+    std::optional<std::string> runtime;
+    std::string wanted;
+  };
+  const Case cases[] = {
+      {"the runtime folder", (base / "run").string(), (base / "run" / "brevanote").string()},
+      {"no runtime folder", std::nullopt, tmpFolder},
+      {"a relative runtime folder", std::string("run"), tmpFolder},
+      {"a runtime folder that is missing", (base / "missing").string(), ""},
+      {"a folder that others may enter", (base / "open").string(), ""},
+      {"a link in its place", (base / "link").string(), ""},
+  };
+  fs::create_directories(base / "run");
+  ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+  for (const Case& c : cases) {
+    runtime.Set(c.runtime);
+    const std::string folder = standin::SessionStateFolder();
+    EXPECT_EQ(folder, c.wanted) << c.label;
+    if (!folder.empty()) {
+      struct stat status {};
+      ASSERT_EQ(::lstat(folder.c_str(), &status), 0) << c.label;
+      EXPECT_EQ(status.st_mode & 0777u, 0700u) << c.label;
+    }
+  }
+}
+
+TEST_F(StandinSystemTest, WithoutOverridesTheRegistryAndAppDataLiveInTheSessionStateFolder) {
+  const fs::path runtimeFolder = fs::path(TestFolder()) / "run";
+  const fs::path home = fs::path(TestFolder()) / "home";
+  fs::create_directories(runtimeFolder);
+  fs::create_directories(home);
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", runtimeFolder.string());
+  const ScopedVariable homeVariable("HOME", home.string());
+  const ScopedVariable registry("BREVANOTE_REGISTRY_DIR", std::nullopt);
+  const ScopedVariable appData("APPDATA", std::nullopt);
+  const ScopedVariable config("XDG_CONFIG_HOME", std::nullopt);
+  const ScopedVariable data("XDG_DATA_HOME", std::nullopt);
+  standin::SetRegistryFolder("");
+  standin::ClearEnvironmentOverrides();
+
+  EXPECT_EQ(standin::RegistryFolder(), (runtimeFolder / "brevanote" / "registry").string());
+  WCHAR value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(u"APPDATA", value, MAX_PATH);
+  EXPECT_EQ(WideString(value, length),
+            standin::Widen((runtimeFolder / "brevanote/AppData/Roaming").string()));
+  EXPECT_TRUE(fs::is_directory(standin::ProgramsFolder()));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, nullptr, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_TRUE(fs::is_empty(home)) << "nothing in the user's home";
+
+  // No state folder of the user's own: nothing kept, and no key or
+  // "APPDATA" to find.
+  fs::permissions(runtimeFolder / "brevanote", fs::perms::owner_all | fs::perms::others_exec);
+  EXPECT_EQ(GetEnvironmentVariableW(u"APPDATA", value, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+  EXPECT_NE(RegOpenKeyW(HKEY_CURRENT_USER, u"Software", &key), ERROR_SUCCESS);
+  fs::permissions(runtimeFolder / "brevanote", fs::perms::owner_all);
 }
 
 } // namespace

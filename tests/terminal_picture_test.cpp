@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -123,6 +124,61 @@ TEST(TerminalDisplayTime, TheExpirationThenTheScenarioThenTheDuration) {
   ASSERT_TRUE(stays.has_value());
   EXPECT_GT(*stays, 4000ms);
   EXPECT_LE(*stays, 5000ms);
+}
+
+// Times from outside, the host's expiration and a scripted run's text, may
+// be anything: each ends between the shortest wait and the longest time,
+// which a clock's now takes without overflow.
+TEST(TerminalDisplayTime, ExtremeTimesEndBetweenTheShortestAndTheLongest) {
+  const milliseconds longest = standin::kLongestDisplayTime;
+  ContentView plain;
+  const struct {
+    const char* label;
+    INT64 expiresAt;
+    std::optional<milliseconds> fixed;
+    milliseconds stays;
+  } times[] = {
+      {"expiring at the latest time", INT64_MAX, std::nullopt, longest},
+      {"expiring at the earliest time", INT64_MIN, std::nullopt, 1ms},
+      {"expiring before 1601", -1, std::nullopt, 1ms},
+      {"expiring in a thousand years", TicksFromNow(std::chrono::hours(24 * 365 * 1000)), std::nullopt,
+       longest},
+      {"a scripted time of 9.3e12 ms", 0, milliseconds(9300000000000LL), longest},
+      {"the largest scripted time", 0, milliseconds::max(), longest},
+      {"the longest scripted time itself", 0, longest, longest},
+  };
+  for (const auto& each : times) {
+    SCOPED_TRACE(each.label);
+    ContentView content = plain;
+    content.expiresAt = each.expiresAt;
+    const std::optional<milliseconds> stays = standin::TerminalDisplayTime(content, each.fixed);
+    ASSERT_TRUE(stays.has_value());
+    EXPECT_EQ(*stays, each.stays);
+    static_cast<void>(std::chrono::steady_clock::now() + *stays);
+  }
+
+  const struct {
+    const char* text = nullptr;
+    std::optional<milliseconds> time;
+  } texts[] = {
+      {"0", 0ms},
+      {"50", 50ms},
+      {"2147483647", longest},
+      {"2147483648", longest},
+      {"9223372036854", longest},
+      {"9223372036854775807", longest},
+      {"99999999999999999999999", longest},
+      {"-1", std::nullopt},
+      {"-99999999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"5s", std::nullopt},
+      {"later", std::nullopt},
+  };
+  for (const auto& each : texts) {
+    SCOPED_TRACE(each.text);
+    EXPECT_EQ(standin::DisplayTimeFromText(each.text), each.time);
+  }
+  EXPECT_EQ(standin::DisplayTimeFromText(nullptr), std::nullopt);
 }
 
 } // namespace

@@ -303,6 +303,7 @@ int wmain(int argc, wchar_t** argv) {
     arguments.push_back(std::move(argument));
   }
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) {
     pointers.push_back(&argument[0]);
   }

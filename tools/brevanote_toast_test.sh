@@ -7,11 +7,13 @@
 set -uo pipefail
 tool="$1"
 failed=0
-# The stand-in's registry and APPDATA in a folder of this run's own.
+# The stand-in's registry and APPDATA where they go by default, in the
+# session's runtime folder, here one of this run's own; the home stays empty.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
-unset APPDATA BREVANOTE_REGISTRY_DIR
+mkdir -m 0700 "$scratch/home" "$scratch/runtime"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+unset APPDATA BREVANOTE_REGISTRY_DIR XDG_DATA_HOME XDG_CONFIG_HOME
 # No session bus: the stand-in shows its toasts on the terminal.
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 # The module's thread-locals live in a block that the loader allocates when a
@@ -145,16 +147,27 @@ expect "APPDATA too long" 4 \
 expect "APPDATA empty" 4 "$init 0x80070057 \(E_INVALIDARG\) while composing .*APPDATA is absent or empty" \
   env APPDATA= "$tool" --terminal
 expect "name climbing out" 4 "$init 0x80070057 .*'\.\.' segment" "$tool" --shortcut "../Elsewhere" --terminal
+# No words of the platform's: the system's text for the code, said once.
+expect "the system's text in their place" 4 "$init 0x80070057 .*'\.\.' segment \(system: The parameter is incorrect\)$" \
+  "$tool" --shortcut "../Elsewhere" --terminal
 expect "Programs folder missing" 4 \
   "$init 0x80070003 \(ERROR_PATH_NOT_FOUND\) while writing the Start-menu shortcut: a folder on its path does not exist" \
   env APPDATA="$scratch/no such folder" "$tool" --terminal
 expect "name too long for the file system" 4 \
   "$init 0x800700A1 \(ERROR_BAD_PATHNAME\) while writing the Start-menu shortcut: the path is not valid" \
   "$tool" -a "$(printf 'n%.0s' $(seq 300))" --terminal
-programs="$scratch/data/brevanote/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+programs="$XDG_RUNTIME_DIR/brevanote/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 mkdir -p "$scratch/outside" "$programs" && ln -s "$scratch/outside" "$programs/link"
 expect "shortcut through a link" 4 \
   "$init 0x8007112B \(ERROR_REPARSE_POINT_ENCOUNTERED\) while writing the Start-menu shortcut: a link inside" \
   "$tool" --app-name "link/planted" --terminal
 unset refuse
+
+# What the runs kept: the shortcuts in the runtime folder, nothing in the home.
+expect "shortcuts in the runtime folder" 0 "Brevanote Toast.*lnk" ls "$programs"
+expect "nothing in the home" 0 "^0$" sh -c "find '$HOME' -mindepth 1 | wc -l"
+# A state folder that is not the user's alone holds nothing of it.
+mkdir -m 0755 "$scratch/open" "$scratch/open/brevanote"
+expect "a state folder that others may enter is not used" 4 "$init 0x80070057 .*APPDATA is absent" \
+  env XDG_RUNTIME_DIR="$scratch/open" "$tool" --terminal T
 exit "$failed"

@@ -50,6 +50,10 @@ std::string SystemText(BrevanoteHRESULT hr) {
 #endif
 }
 
+// Before the module's text when it is the system's message for the code
+// (GetLastToastErrorText).
+constexpr char kSystemTextMark[] = "system: ";
+
 std::string Parenthesised(const std::string& system) {
   return system.empty() ? system : " (system: " + system + ")";
 }
@@ -208,10 +212,19 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
   } else {
     message += "a code of the platform that this program does not know";
   }
-  // Words that only repeat the system's text for the code are left out.
-  const std::string system = SystemText(hr);
-  if (!platformWords.empty() && platformWords != system) {
-    message += ": " + platformWords;
+  // The module's stand-in for words the platform did not give is the
+  // system's text, which is said once, in the parentheses; words that only
+  // repeat the system's text are left out too.
+  std::string system = SystemText(hr);
+  std::string words = platformWords;
+  if (words.rfind(kSystemTextMark, 0) == 0) {
+    if (system.empty()) {
+      system = words.substr(sizeof(kSystemTextMark) - 1);
+    }
+    words.clear();
+  }
+  if (!words.empty() && words != system) {
+    message += ": " + words;
   }
   return message + Parenthesised(system);
 }

@@ -27,14 +27,17 @@ enum class ModuleCall {
 
 // What the platform or the notification server said of the calling
 // thread's last failing call of the module (GetLastToastErrorText), as
-// UTF-8; empty when it said nothing. Asked right after the failing call:
-// the module's next call forgets it.
+// UTF-8, or the system's message for the code after "system: " when they
+// said nothing; empty when there is neither. Asked right after the failing
+// call: the module's next call forgets it.
 std::string ModuleErrorText(decltype(&GetLastToastErrorText) getLastToastErrorText);
 
 // One line, without the program's prefix, e.g. "InitializeToastsWithOptions
 // failed with 0x80070003 (ERROR_PATH_NOT_FOUND) while writing the
 // Start-menu shortcut: a folder on its path does not exist", then ": " and
-// the platform's own words when there are any, e.g. "ShowToastWithContent
+// the platform's own words when there are any (the system's text for the
+// code, from the module's text or the system's own, comes last in
+// parentheses, once), e.g. "ShowToastWithContent
 // failed with 0x800710E0 (ERROR_OPERATION_REFUSED) while showing the toast:
 // the notification server refused the toast:
 // org.freedesktop.Notifications.Error.Refused: too many toasts".

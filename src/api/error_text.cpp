@@ -13,6 +13,21 @@ ThreadText threadTexts;
 
 bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// Before the system's message for the code, which stands in for the
+// platform's words when it gave none, so that a host tells the two apart.
+constexpr WCHAR kSystemTextMark[] = WIDE("system: ");
+
+WideString FailureText(BrevanoteHRESULT result) {
+  WideString text = TakePlatformErrorText(result);
+  if (text.empty()) {
+    const WideString system = SystemErrorText(result);
+    if (!system.empty()) {
+      text = kSystemTextMark + system;
+    }
+  }
+  return text;
+}
+
 } // namespace
 
 ExportCall::ExportCall() noexcept {
@@ -27,7 +42,7 @@ ExportCall::~ExportCall() { ForgetPlatformErrorText(); }
 BrevanoteHRESULT ExportCall::Result(BrevanoteHRESULT result) noexcept {
   if (result < 0) {
     try {
-      threadTexts.Set(TakePlatformErrorText(result));
+      threadTexts.Set(FailureText(result));
     } catch (const std::bad_alloc&) {
       // The code alone, without the words.
     }

@@ -1,6 +1,6 @@
-// The platform's words for the calling thread's last failing export call,
-// as GetLastToastErrorText hands them out. Every other export brackets its
-// work with ExportCall.
+// The platform's words for the calling thread's last failing export call
+// (or the system's message for its code), as GetLastToastErrorText hands
+// them out. Every other export brackets its work with ExportCall.
 #pragma once
 
 #include "brevanote.h"
@@ -17,7 +17,8 @@ public:
   ExportCall(ExportCall&&) = delete;
   ExportCall& operator=(ExportCall&&) = delete;
 
-  // The export's result: a failure keeps the platform's text for it.
+  // The export's result: a failure keeps the platform's text for it, else
+  // the system's message for its code after the mark "system: ".
   BrevanoteHRESULT Result(BrevanoteHRESULT result) noexcept;
 };
 

@@ -1,11 +1,13 @@
 // The frame of every export that answers a result: the thread's error text
-// is bracketed by ExportCall, and nothing unwinds into the host. The manager
-// turns ToastException into a result itself; what is left (memory exhaustion
-// above all) becomes one here.
+// is bracketed by ExportCall, and nothing unwinds into the host. A
+// ToastException that ends the manager's work becomes the export's result,
+// its references and holds of the lock released on the way out; what is
+// left (memory exhaustion above all) becomes a result here too.
 #pragma once
 
 #include "api/error_text.h"
 #include "manager/toast_manager.h"
+#include "platform/toast_exception.h"
 
 #include <new>
 
@@ -13,6 +15,9 @@ template <class Operation> BrevanoteHRESULT GuardedExport(Operation operation) n
   ExportCall call;
   try {
     return call.Result(operation(TheToastManager()));
+  } catch (const ToastException& failure) {
+    // The failing step's code; nothing is undone.
+    return call.Result(failure.Result());
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {

@@ -97,15 +97,6 @@ std::vector<ToastId> ToastLabels::Matching(const WideString* tag, const WideStri
   return ids;
 }
 
-std::vector<ToastId> ToastLabels::All() const {
-  std::vector<ToastId> ids;
-  ids.reserve(labels_.size());
-  for (const auto& entry : labels_) {
-    ids.push_back(entry.first);
-  }
-  return ids;
-}
-
 void ToastLabels::EraseMatching(const WideString* tag, const WideString& group) noexcept {
   for (auto entry = labels_.begin(); entry != labels_.end();) {
     entry = Matches(entry->second.label, tag, group) ? labels_.erase(entry) : std::next(entry);

@@ -41,8 +41,6 @@ public:
   void Erase(ToastId id) noexcept;
   // The ids whose label matches; a null tag matches any tag.
   std::vector<ToastId> Matching(const WideString* tag, const WideString& group) const;
-  // Every id.
-  std::vector<ToastId> All() const;
   void EraseMatching(const WideString* tag, const WideString& group) noexcept;
   void Clear() noexcept { labels_.clear(); }
 

@@ -1,8 +1,8 @@
 #include "manager/toast_manager.h"
 
 #include "manager/names.h"
+#include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
-#include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 #include "shortcut/shortcut_registration.h"
 
@@ -10,7 +10,6 @@
 
 using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotificationManagerStatics;
-using winrt_toast::IToastNotifier;
 
 ToastManager::ToastManager() noexcept = default;
 
@@ -23,57 +22,47 @@ ToastManager::~ToastManager() {
 }
 
 HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutName) {
-  try {
-    if (callback == nullptr || shortcutName == nullptr || shortcutName[0] == 0) {
-      throw ToastException(E_INVALIDARG);
-    }
-    // S_FALSE (already single-threaded on this thread) counts as success.
-    RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
-    runtimeInitializations_.Made();
-
-    EnsureShortcut(shortcutName);
-
-    const ScopedLock hold(lock_);
-    callback_ = callback;
-    handler_ = nullptr;
-    handlerContext_ = nullptr;
-    return S_OK;
-  } catch (const ToastException& failure) {
-    // The host learns the code of the step that failed; nothing is undone.
-    return failure.Result();
+  if (callback == nullptr || shortcutName == nullptr || shortcutName[0] == 0) {
+    throw ToastException(E_INVALIDARG);
   }
+  // S_FALSE (already single-threaded on this thread) counts as success.
+  RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
+  runtimeInitializations_.Made();
+
+  EnsureShortcut(shortcutName);
+
+  const ScopedLock hold(lock_);
+  callback_ = callback;
+  handler_ = nullptr;
+  handlerContext_ = nullptr;
+  return S_OK;
 }
 
 HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* options) {
-  try {
-    if (options == nullptr || options->size < sizeof(BrevanoteOptions)) {
-      throw ToastException(E_INVALIDARG);
-    }
-    const INT32 policy = options->shortcutPolicy;
-    const bool named = options->shortcutName != nullptr && options->shortcutName[0] != 0;
-    const bool knownPolicy = policy == BrevanoteShortcutCreate ||
-                             policy == BrevanoteShortcutRequireExisting || policy == BrevanoteShortcutNone;
-    if (!knownPolicy || (policy != BrevanoteShortcutNone && !named)) {
-      throw ToastException(E_INVALIDARG);
-    }
-    RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
-    runtimeInitializations_.Made();
-
-    if (policy == BrevanoteShortcutCreate) {
-      EnsureShortcut(options->shortcutName);
-    } else if (policy == BrevanoteShortcutRequireExisting) {
-      RequireShortcut(options->shortcutName);
-    }
-
-    const ScopedLock hold(lock_);
-    callback_ = nullptr;
-    handler_ = options->handler;
-    handlerContext_ = options->context;
-    return S_OK;
-  } catch (const ToastException& failure) {
-    // As InitializeToasts: the failing step's code, nothing undone.
-    return failure.Result();
+  if (options == nullptr || options->size < sizeof(BrevanoteOptions)) {
+    throw ToastException(E_INVALIDARG);
   }
+  const INT32 policy = options->shortcutPolicy;
+  const bool named = options->shortcutName != nullptr && options->shortcutName[0] != 0;
+  const bool knownPolicy = policy == BrevanoteShortcutCreate || policy == BrevanoteShortcutRequireExisting ||
+                           policy == BrevanoteShortcutNone;
+  if (!knownPolicy || (policy != BrevanoteShortcutNone && !named)) {
+    throw ToastException(E_INVALIDARG);
+  }
+  RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
+  runtimeInitializations_.Made();
+
+  if (policy == BrevanoteShortcutCreate) {
+    EnsureShortcut(options->shortcutName);
+  } else if (policy == BrevanoteShortcutRequireExisting) {
+    RequireShortcut(options->shortcutName);
+  }
+
+  const ScopedLock hold(lock_);
+  callback_ = nullptr;
+  handler_ = options->handler;
+  handlerContext_ = options->context;
+  return S_OK;
 }
 
 void ToastManager::UnInitializeToasts() {
@@ -180,12 +169,7 @@ void ToastManager::HideNotification(IToastNotification* toast) {
   try {
     const auto statics =
         GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
-    InterfaceRef<IToastNotifier> notifier;
-    {
-      const StringReference appId(kToastAppId);
-      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
-    }
-    RaiseIfFailed(notifier->Hide(toast));
+    RaiseIfFailed(CreateToastNotifier(statics.Get())->Hide(toast));
   } catch (const ToastException&) {
     // Hiding is best effort: the toast is forgotten whether or not it left
     // the screen, and its later events still reach the host.

@@ -32,6 +32,9 @@ public:
   ToastManager(ToastManager&&) = delete;
   ToastManager& operator=(ToastManager&&) = delete;
 
+  // The operations with a result raise a failing platform step as
+  // ToastException, which the export's frame (api/guarded_export.h) turns
+  // into its result; nothing is undone and no out-parameter is written.
   HRESULT InitializeToasts(ToastCallback* callback, PCWSTR shortcutName);
   void UnInitializeToasts();
   // Defined in toast/show_toast.cpp, beside the content it builds.

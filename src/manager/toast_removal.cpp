@@ -4,6 +4,7 @@
 // a program without package identity.
 #include "manager/names.h"
 #include "manager/toast_manager.h"
+#include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
@@ -14,7 +15,6 @@ using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotificationHistory;
 using winrt_toast::IToastNotificationManagerStatics;
 using winrt_toast::IToastNotificationManagerStatics2;
-using winrt_toast::IToastNotifier;
 
 namespace {
 
@@ -74,102 +74,77 @@ void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const Wide
 }
 
 HRESULT ToastManager::RemoveToast(ToastId id) {
-  try {
-    // Without a label of its own (a toast of ShowToast, one shown before
-    // the last UnInitializeToasts, or one beyond the labels kept) the toast
-    // is looked for under the module's own tag and group: so a toast that
-    // carried them is found, and for any other the history answers that it
-    // holds none, which is no error.
-    ToastLabel label{DefaultTag(id), WideString(kToastGroup)};
-    {
-      const ScopedLock hold(lock_);
-      if (const ToastLabel* found = labels_.Find(id)) {
-        label = *found;
-      }
-    }
-    RemoveFromHistory({id}, &label.tag, &label.group);
+  // Without a label of its own (a toast of ShowToast, one shown before
+  // the last UnInitializeToasts, or one beyond the labels kept) the toast
+  // is looked for under the module's own tag and group: so a toast that
+  // carried them is found, and for any other the history answers that it
+  // holds none, which is no error.
+  ToastLabel label{DefaultTag(id), WideString(kToastGroup)};
+  {
     const ScopedLock hold(lock_);
-    labels_.Erase(id);
-    return S_OK;
-  } catch (const ToastException& failure) {
-    // The label stays, so that the host may try again.
-    return failure.Result();
+    if (const ToastLabel* found = labels_.Find(id)) {
+      label = *found;
+    }
   }
+  // A failure raised here leaves the label, so that the host may try again.
+  RemoveFromHistory({id}, &label.tag, &label.group);
+  const ScopedLock hold(lock_);
+  labels_.Erase(id);
+  return S_OK;
 }
 
 HRESULT ToastManager::RemoveToastsByTag(PCWSTR tag, PCWSTR group) {
   if (!HasText(tag)) {
     return E_INVALIDARG;
   }
-  try {
-    const WideString tagName(tag);
-    const WideString groupName = GroupOrDefault(group);
-    std::vector<ToastId> ids;
-    {
-      const ScopedLock hold(lock_);
-      ids = labels_.Matching(&tagName, groupName);
-    }
-    RemoveFromHistory(ids, &tagName, &groupName);
+  const WideString tagName(tag);
+  const WideString groupName = GroupOrDefault(group);
+  std::vector<ToastId> ids;
+  {
     const ScopedLock hold(lock_);
-    labels_.EraseMatching(&tagName, groupName);
-    return S_OK;
-  } catch (const ToastException& failure) {
-    return failure.Result();
+    ids = labels_.Matching(&tagName, groupName);
   }
+  RemoveFromHistory(ids, &tagName, &groupName);
+  const ScopedLock hold(lock_);
+  labels_.EraseMatching(&tagName, groupName);
+  return S_OK;
 }
 
 HRESULT ToastManager::RemoveToastGroup(PCWSTR group) {
-  try {
-    const WideString groupName = GroupOrDefault(group);
-    std::vector<ToastId> ids;
-    {
-      const ScopedLock hold(lock_);
-      ids = labels_.Matching(nullptr, groupName);
-    }
-    RemoveFromHistory(ids, nullptr, &groupName);
+  const WideString groupName = GroupOrDefault(group);
+  std::vector<ToastId> ids;
+  {
     const ScopedLock hold(lock_);
-    labels_.EraseMatching(nullptr, groupName);
-    return S_OK;
-  } catch (const ToastException& failure) {
-    return failure.Result();
+    ids = labels_.Matching(nullptr, groupName);
   }
+  RemoveFromHistory(ids, nullptr, &groupName);
+  const ScopedLock hold(lock_);
+  labels_.EraseMatching(nullptr, groupName);
+  return S_OK;
 }
 
 HRESULT ToastManager::RemoveAllToasts() {
-  try {
-    // Every recorded toast, of either interface.
-    std::vector<ToastId> ids;
-    {
-      const ScopedLock hold(lock_);
-      shownToasts_.VisitAscending(
-          [&ids](ToastId id, const ToastTable::Toast& /*toast*/) { ids.push_back(id); });
-    }
-    RemoveFromHistory(ids, nullptr, nullptr);
+  // Every recorded toast, of either interface.
+  std::vector<ToastId> ids;
+  {
     const ScopedLock hold(lock_);
-    labels_.Clear();
-    return S_OK;
-  } catch (const ToastException& failure) {
-    return failure.Result();
+    shownToasts_.VisitAscending(
+        [&ids](ToastId id, const ToastTable::Toast& /*toast*/) { ids.push_back(id); });
   }
+  RemoveFromHistory(ids, nullptr, nullptr);
+  const ScopedLock hold(lock_);
+  labels_.Clear();
+  return S_OK;
 }
 
 HRESULT ToastManager::GetNotificationSetting(INT32* setting) {
   if (setting == nullptr) {
     return E_INVALIDARG;
   }
-  try {
-    const auto statics =
-        GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
-    InterfaceRef<IToastNotifier> notifier;
-    {
-      const StringReference appId(kToastAppId);
-      RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
-    }
-    winrt_toast::NotificationSetting value{};
-    RaiseIfFailed(notifier->get_Setting(&value));
-    *setting = value;
-    return S_OK;
-  } catch (const ToastException& failure) {
-    return failure.Result();
-  }
+  const auto statics = GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
+  const auto notifier = CreateToastNotifier(statics.Get());
+  winrt_toast::NotificationSetting value{};
+  RaiseIfFailed(notifier->get_Setting(&value));
+  *setting = value;
+  return S_OK;
 }

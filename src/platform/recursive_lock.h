@@ -2,17 +2,11 @@
 // module holds it for short stretches (a table lookup, a host callback that
 // usually returns at once), so a waiter that sleeps at once pays a kernel
 // round trip for a lock that would have been free in a moment.
-// On Windows a critical section with a spin count; elsewhere a plain pthread
-// mutex with the owner and depth kept beside it (so that ThreadSanitizer
-// still sees every hold).
+// Each platform's state and members are in its own folder
+// (holder_state.h, recursive_lock.cpp).
 #pragma once
 
-#if defined(_WIN32)
-#include "platform/windows/windows_platform.h"
-#else
-#include <atomic>
-#include <pthread.h>
-#endif
+#include "platform/platform.h"
 
 // A cache line of its own: waiters spin on it, and the holder should not
 // lose the line of the data it guards to them.
@@ -30,16 +24,10 @@ public:
   void Leave() noexcept;
 
 private:
-#if defined(_WIN32)
-  CRITICAL_SECTION section_{};
-#else
-  pthread_mutex_t mutex_{};
-  // The holding thread, or none. Only the holder writes its own identity
-  // here and clears it, so a thread that reads itself holds the lock.
-  std::atomic<pthread_t> owner_{};
-  unsigned depth_ = 0; // written by the holder only
-#endif
+  RecursiveLockState state_;
 };
+
+static_assert(sizeof(RecursiveLock) == 64, "the lock's state fits its cache line");
 
 // One scoped hold of the lock; let go on every way out.
 class ScopedLock {

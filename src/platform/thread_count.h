@@ -2,14 +2,10 @@
 // with it. Not C++ thread_local: MinGW emulates that through winpthreads,
 // which never frees its state for a thread that outlives the module, so
 // every unload would leave an event, a thread handle, two semaphores and
-// about 1.5 KB behind.
+// about 1.5 KB behind. Each platform's members are in its own folder.
 #pragma once
 
-#if defined(_WIN32)
-#include "platform/windows/windows_platform.h"
-#else
-#include <pthread.h>
-#endif
+#include "platform/platform.h"
 
 class ThreadCount {
 public:
@@ -26,10 +22,5 @@ public:
   void Set(unsigned value) noexcept;
 
 private:
-#if defined(_WIN32)
-  DWORD slot_ = TLS_OUT_OF_INDEXES;
-#else
-  pthread_key_t key_{};
-  bool valid_ = false;
-#endif
+  ThreadCountState state_;
 };

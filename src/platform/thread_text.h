@@ -2,19 +2,13 @@
 // thread's text is freed when the thread ends, and every one that is left
 // when the object goes (at unload). Not C++ thread_local, for the reason
 // thread_count.h gives, and because a thread_local with a destructor keeps
-// a native library mapped after dlclose.
+// a native library mapped after dlclose. Each platform's members (how the
+// thread's record is found and freed) are in its own folder.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <string_view>
-
-#if defined(_WIN32)
-#include "platform/windows/windows_platform.h"
-#else
-#include <mutex>
-#include <pthread.h>
-#endif
 
 class ThreadText {
 public:
@@ -35,7 +29,7 @@ public:
   void Clear() noexcept;
 
 private:
-  struct Record;
+  using Record = ThreadTextRecord;
   Record* Own() const noexcept;
   // The calling thread's record, made and recorded when it has none; null
   // without memory or a slot.
@@ -43,14 +37,5 @@ private:
   // A thread's end (and on Windows the slot's) gives its record back here.
   static void WINAPI Forget(void* record) noexcept;
 
-#if defined(_WIN32)
-  DWORD slot_ = FLS_OUT_OF_INDEXES;
-#else
-  pthread_key_t key_{};
-  bool valid_ = false;
-  // Every thread's record, so that the object's end frees those of threads
-  // still running; a thread's end takes its own out.
-  std::mutex mutex_;
-  Record* first_ = nullptr;
-#endif
+  ThreadTextState state_;
 };

@@ -38,9 +38,9 @@ void WriteSetting(PCWSTR subKey, PCWSTR valueName, PCWSTR text) {
   const RegistryKey sub(subHandle);
 
   // The terminating zero is stored with the value.
-  const std::size_t length = std::char_traits<WCHAR>::length(text);
+  const std::size_t bytes = (std::char_traits<WCHAR>::length(text) + 1) * sizeof(WCHAR);
   static_cast<void>(RegSetValueExW(sub.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                   static_cast<DWORD>((length + 1) * sizeof(WCHAR))));
+                                   static_cast<DWORD>(bytes)));
 }
 
 WideString ReadSetting(PCWSTR subKey, PCWSTR valueName) {

@@ -14,27 +14,21 @@ HRESULT ToastManager::ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT
   if (outId == nullptr || title == nullptr || body == nullptr) {
     return E_INVALIDARG;
   }
-  try {
-    const ToastManagerStatics statics = GetToastManagerStatics();
-    InterfaceRef<IXmlDocument> document = BuildToastContent(statics.object.Get(), title, body, imagePath);
-    PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
+  const ToastManagerStatics statics = GetToastManagerStatics();
+  InterfaceRef<IXmlDocument> document = BuildToastContent(statics.object.Get(), title, body, imagePath);
+  PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
 
-    // The creation reference is this call's; the registrations hold their
-    // own. Its construction takes the next id.
-    auto handler = InterfaceRef<ToastEventHandler>::TakeOver(new ToastEventHandler());
-    RegisterAndShow(prepared, handler.Get());
+  // The creation reference is this call's; the registrations hold their
+  // own. Its construction takes the next id.
+  auto handler = InterfaceRef<ToastEventHandler>::TakeOver(new ToastEventHandler());
+  RegisterAndShow(prepared, handler.Get());
 
-    // On screen: nothing below can fail, so the toast is always recorded and
-    // its id always returned. An event may already have been delivered.
-    const ToastId id = handler->GetId();
-    RecordToast(id, prepared.toast);
-    handler.Reset();
-    prepared.Reset();
-    *outId = id;
-    return statics.result;
-  } catch (const ToastException& failure) {
-    // The host learns the failing step's code; outId is left as it was and
-    // every reference taken so far has been released.
-    return failure.Result();
-  }
+  // On screen: nothing below can fail, so the toast is always recorded and
+  // its id always returned. An event may already have been delivered.
+  const ToastId id = handler->GetId();
+  RecordToast(id, prepared.toast);
+  handler.Reset();
+  prepared.Reset();
+  *outId = id;
+  return statics.result;
 }

@@ -79,33 +79,28 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   if (const HRESULT checked = CheckToastContent(toast); FAILED(checked)) {
     return checked;
   }
-  try {
-    const ToastManagerStatics statics = GetToastManagerStatics();
-    InterfaceRef<IXmlDocument> document = BuildGenericToastContent(toast);
-    PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
+  const ToastManagerStatics statics = GetToastManagerStatics();
+  InterfaceRef<IXmlDocument> document = BuildGenericToastContent(toast);
+  PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
 
-    // Its construction takes the next id, which the module's tag names.
-    auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
-    const ToastId id = handler->GetId();
-    const ToastLabel label = LabelOf(toast, id);
-    SetLabel(prepared.toast.Get(), label);
-    if (toast.expiryMs != 0) {
-      SetExpiration(prepared.toast.Get(), toast.expiryMs);
-    }
-    if (toast.transient != 0) {
-      SetTransient(prepared.toast.Get());
-    }
-    if (HasText(toast.category)) {
-      RaiseIfFailed(SetToastCategory(prepared.toast.Get(), toast.category));
-    }
-    RegisterAndShow(prepared, handler.Get());
-
-    // On screen: always recorded, its id always returned.
-    RecordLabelledToast(id, prepared.toast, label, handler->Marked());
-    *outId = id;
-    return statics.result;
-  } catch (const ToastException& failure) {
-    // The failing step's code; outId untouched, every reference released.
-    return failure.Result();
+  // Its construction takes the next id, which the module's tag names.
+  auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
+  const ToastId id = handler->GetId();
+  const ToastLabel label = LabelOf(toast, id);
+  SetLabel(prepared.toast.Get(), label);
+  if (toast.expiryMs != 0) {
+    SetExpiration(prepared.toast.Get(), toast.expiryMs);
   }
+  if (toast.transient != 0) {
+    SetTransient(prepared.toast.Get());
+  }
+  if (HasText(toast.category)) {
+    RaiseIfFailed(SetToastCategory(prepared.toast.Get(), toast.category));
+  }
+  RegisterAndShow(prepared, handler.Get());
+
+  // On screen: always recorded, its id always returned.
+  RecordLabelledToast(id, prepared.toast, label, handler->Marked());
+  *outId = id;
+  return statics.result;
 }

@@ -1,6 +1,7 @@
 #include "toast/toast_presentation.h"
 
 #include "manager/names.h"
+#include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
 #include "platform/module_lifetime.h"
 #include "platform/string_reference.h"
@@ -24,10 +25,7 @@ ToastManagerStatics GetToastManagerStatics() {
 
 PreparedToast PrepareToast(IToastNotificationManagerStatics* statics, IXmlDocument* document) {
   PreparedToast prepared;
-  {
-    const StringReference appId(kToastAppId);
-    RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), prepared.notifier.Put()));
-  }
+  prepared.notifier = CreateToastNotifier(statics);
   prepared.factory = GetActivationFactory<IToastNotificationFactory>(kToastNotificationClass);
   RaiseIfFailed(prepared.factory->CreateToastNotification(document, prepared.toast.Put()));
   return prepared;

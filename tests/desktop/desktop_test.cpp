@@ -724,6 +724,23 @@ TEST_F(TerminalTest, OneThreadTimesOutEveryToastInTheOrderTheyAreDue) {
   EXPECT_EQ(Threads(), threads);
 }
 
+// A display time from the environment too long for the clock is cut to
+// the longest: the toast stays (it was dismissed at once, the due time
+// having overflowed), and one due soon after it still times out.
+TEST_F(TerminalTest, ADisplayTimeTooLongForTheClockStays) {
+  Initialize();
+  std::vector<ToastId> staying;
+  for (const char* displayMilliseconds :
+       {"9300000000000", "9223372036854775807", "99999999999999999999999"}) {
+    ShowFor(displayMilliseconds, staying);
+  }
+  std::vector<ToastId> soon;
+  ShowFor("100", soon);
+  EXPECT_TRUE(HeardOf({soon[0], ToastEventDismissed}));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{soon[0], ToastEventDismissed}}));
+}
+
 // The second interface on our own server: what Notify carries, the
 // arguments of actions, replacement, removal and the setting.
 BrevanoteToast Rich(const char16_t* title, const char16_t* body) {

@@ -78,7 +78,7 @@ TEST(ExportsMemory, ResidentMemoryStaysFlatOverAHundredThousandRounds) {
   // asked for, never a real desktop.
   setenv("BREVANOTE_TOASTS", "terminal", 1);
   setenv("BREVANOTE_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); // "APPDATA" in its brevanote/ folder
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-bus").c_str(), 1);
 
   Host host;

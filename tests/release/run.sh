@@ -141,8 +141,9 @@ run_on_rig() {
 }
 
 run_native() {
-  # A private profile for the registry in files and the Programs folder.
-  export BREVANOTE_REGISTRY_DIR="$WORK/native-profile/registry" XDG_DATA_HOME="$WORK/native-profile/data"
+  # A private profile for the registry in files; "APPDATA" and its Programs
+  # folder go to the rig's runtime folder.
+  export BREVANOTE_REGISTRY_DIR="$WORK/native-profile/registry"
   rm -rf "$WORK/native-profile"
   if ! rig_start || ! rig_start_dunst; then
     echo "FAIL the desktop rig did not start"

@@ -4,8 +4,8 @@
 #include "platform/standin/apartment.h"
 #include "platform/standin/app_visibility.h"
 #include "platform/standin/environment.h"
-#include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 #include "support/folder_sweep.h"
 #include "support/standin_control.h"
 #include "support/test_screen.h"
@@ -81,7 +81,7 @@ Profile ResetToCleanProfile(const std::string& folder) {
   profile.folder = folder;
   profile.registry = folder + "/registry";
   profile.roaming = folder + "/AppData/Roaming";
-  profile.roamingWide = FromUtf8(profile.roaming);
+  profile.roamingWide = Widen(profile.roaming);
   SetRegistryFolder(profile.registry);
   CreateRegistryKey(kSettingsRootKeyPath);
   profile.programs = CreateProgramsFolder(profile.roaming);

@@ -58,7 +58,9 @@ protected:
     profile_ = std::filesystem::temp_directory_path() / ("brevanote-unload-" + std::to_string(::getpid()));
     std::filesystem::create_directories(profile_ / "registry");
     ::setenv("BREVANOTE_REGISTRY_DIR", (profile_ / "registry").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (profile_ / "data").c_str(), 1);
+    // "APPDATA" and its shortcut in the profile's brevanote/ folder.
+    std::filesystem::permissions(profile_, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", profile_.c_str(), 1);
     // No bus: the threads a bus connection starts leave the allocator's
     // per-thread caches filled, which the heap count would take for a leak.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);

@@ -8,7 +8,7 @@
 extern "C" {
 #endif
 
-typedef struct CHostEvents {
+typedef struct CHostEvents { /* NOLINT(modernize-use-using): c_host.c is C */
   int calls;
   ToastCallback* self;
   ToastId id;
@@ -20,7 +20,7 @@ CHostEvents CHostHeard(void);
 
 /* The second interface's handler, a __stdcall C function, and what it last
  * received (the arguments copied, as they live during the call only). */
-typedef struct CHandlerEvents {
+typedef struct CHandlerEvents { /* NOLINT(modernize-use-using): c_host.c is C */
   int calls;
   void* context;
   BrevanoteToastEvent event;

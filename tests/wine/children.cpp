@@ -55,7 +55,7 @@ Usage Measure() {
   for (DWORD i = 0; i < count && i < 64; ++i) {
     PROCESS_HEAP_ENTRY entry{};
     HeapLock(heaps[i]);
-    while (HeapWalk(heaps[i], &entry)) {
+    while (HeapWalk(heaps[i], &entry) != FALSE) {
       if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
         usage.heapBytes += entry.cbData;
       }
@@ -71,7 +71,8 @@ Usage Measure() {
   }
   for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
     DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is its number
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE) {
       ++usage.handles;
     }
   }
@@ -143,7 +144,7 @@ int LoadCycles(CycleWork work) {
   if (after.heapBytes > before.heapBytes + 4096) {
     return Fail("heap memory grew");
   }
-  if (after.committedBytes > before.committedBytes + 256 * 1024) {
+  if (after.committedBytes > before.committedBytes + SIZE_T{256} * 1024) {
     return Fail("committed memory grew");
   }
   if (!ModuleMapped()) {
@@ -217,8 +218,8 @@ int LateEvent() {
 // exiting and must let it end cleanly.
 int ExitWithToasts() {
   // Neither is ever given back: the process ends with both.
-  auto& host = *new RecordingHost;
-  auto& module = *new LoadedModule;
+  static auto& host = *new RecordingHost;
+  static auto& module = *new LoadedModule;
   StandinReset();
   if (!module.Loaded() || module.Get().InitializeToasts(&host, kShortcutName) != S_OK) {
     return Fail("could not initialize");
@@ -237,8 +238,8 @@ int ExitWithToasts() {
 // The same while a platform thread is inside the host's OnToastEvent, with
 // the module's lock held: that thread dies with the process, holding it.
 int ExitDuringEvent() {
-  auto& host = *new RecordingHost;
-  auto& module = *new LoadedModule;
+  static auto& host = *new RecordingHost;
+  static auto& module = *new LoadedModule;
   StandinReset();
   if (!module.Loaded() || module.Get().InitializeToasts(&host, kShortcutName) != S_OK) {
     return Fail("could not initialize");

@@ -1,7 +1,8 @@
 // GetLastToastErrorText through the real DLL: the platform's words for a
 // failing call come from the thread's error object (here the stand-in
 // service's, as the platform's own would), only for that call and only on
-// its thread; the copy is cut to the buffer; null arguments.
+// its thread, else the system's message for the code; the copy is cut to
+// the buffer; null arguments.
 #include "host.h"
 #include "service/service_control.h"
 
@@ -16,6 +17,20 @@ namespace {
 
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x800710E0u);
 constexpr HRESULT kBufferTooSmall = static_cast<HRESULT>(0x8007007Au);
+
+// FormatMessageW's text for the code without its line break, after the
+// module's mark; where the system has none (Wine lacks many), the module's
+// own words `known` after the same mark.
+std::wstring SystemWords(HRESULT code, const std::wstring& known) {
+  wchar_t text[1024];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      static_cast<DWORD>(code), 0, text, 1024, nullptr);
+  std::wstring message(text, length);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
+    message.pop_back();
+  }
+  return L"system: " + (message.empty() ? known : message);
+}
 
 class ErrorTextTest : public HostTest {
 protected:
@@ -81,7 +96,23 @@ TEST_F(ErrorTextTest, TheWordsOfTheLastFailingCallOnThisThreadOnly) {
   own->Release();
   StandinRefuseShows(static_cast<long>(kRefused), nullptr);
   EXPECT_EQ(ShowRich(), kRefused);
-  EXPECT_EQ(LastErrorText(), L"");
+  EXPECT_EQ(LastErrorText(), SystemWords(kRefused, L"The request was refused."));
+}
+
+TEST_F(ErrorTextTest, WithoutTheirWordsTheSystemsMessageForTheCode) {
+  const std::wstring denied = SystemWords(E_ACCESSDENIED, L"Access is denied.");
+  StandinRefuseShows(static_cast<long>(E_ACCESSDENIED), nullptr);
+  EXPECT_EQ(ShowRich(), E_ACCESSDENIED);
+  EXPECT_EQ(LastErrorText(), denied);
+  // The module's own refusal of an argument too.
+  ToastId id = 0;
+  EXPECT_EQ(Module().ShowToastWithContent(nullptr, &id), E_INVALIDARG);
+  EXPECT_EQ(LastErrorText(), SystemWords(E_INVALIDARG, L"The parameter is incorrect."));
+  // Plain Wine's answer to the runtime's activation: no words from the
+  // platform, and none from the system for this code.
+  StandinRefuseShows(static_cast<long>(REGDB_E_CLASSNOTREG), nullptr);
+  EXPECT_EQ(ShowRich(), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(LastErrorText(), SystemWords(REGDB_E_CLASSNOTREG, L"Class not registered."));
 }
 
 TEST_F(ErrorTextTest, TheCopyIsCutToTheBufferAndNullArgumentsAreChecked) {

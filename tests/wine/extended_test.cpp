@@ -243,7 +243,7 @@ TEST_F(ExtendedTest, TheFirstVersionsSizeAndTheSecondVersionsFields) {
     const wchar_t* notCategory;
     int32_t notTransient;
   } old{};
-  static_assert(offsetof(FirstVersionAndMore, notCategory) == offsetof(BrevanoteToast, category), "");
+  static_assert(offsetof(FirstVersionAndMore, notCategory) == offsetof(BrevanoteToast, category));
   const std::wstring tooLong(65, L'c');
   old.notCategory = tooLong.c_str();
   old.notTransient = 1;

@@ -124,7 +124,7 @@ DWORD RunChild(const std::wstring& scenario, std::string* output) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+  if (CreatePipe(&readEnd, &writeEnd, &inherit, 0) == FALSE) {
     return 0xFFFFFFFF;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -138,7 +138,7 @@ DWORD RunChild(const std::wstring& scenario, std::string* output) {
   const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
   CloseHandle(writeEnd);
-  if (!started) {
+  if (started == FALSE) {
     CloseHandle(readEnd);
     return 0xFFFFFFFF;
   }
@@ -147,10 +147,10 @@ DWORD RunChild(const std::wstring& scenario, std::string* output) {
   DWORD exitCode = STILL_ACTIVE;
   for (;;) {
     DWORD available = 0;
-    if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) != FALSE && available > 0) {
       std::string chunk(available, '\0');
       DWORD read = 0;
-      if (ReadFile(readEnd, chunk.data(), available, &read, nullptr)) {
+      if (ReadFile(readEnd, chunk.data(), available, &read, nullptr) != FALSE) {
         output->append(chunk.data(), read);
       }
       continue;
@@ -158,10 +158,10 @@ DWORD RunChild(const std::wstring& scenario, std::string* output) {
     if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process.hProcess, &exitCode);
       DWORD rest = 0;
-      while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &rest, nullptr) && rest > 0) {
+      while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &rest, nullptr) != FALSE && rest > 0) {
         std::string chunk(rest, '\0');
         DWORD read = 0;
-        if (!ReadFile(readEnd, chunk.data(), rest, &read, nullptr)) {
+        if (ReadFile(readEnd, chunk.data(), rest, &read, nullptr) == FALSE) {
           break;
         }
         output->append(chunk.data(), read);

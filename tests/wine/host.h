@@ -46,6 +46,8 @@ public:
   ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
+  LoadedModule(LoadedModule&&) = delete;
+  LoadedModule& operator=(LoadedModule&&) = delete;
 
   bool Loaded() const { return module_ != nullptr; }
   const Exports& Get() const { return exports_; }

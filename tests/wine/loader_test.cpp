@@ -14,7 +14,7 @@ TEST(LoaderTest, TheModuleLoadsAloneInItsFolderAndExportsUndecoratedNames) {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       files.emplace_back(found.cFileName);
     }
-  } while (FindNextFileW(search, &found));
+  } while (FindNextFileW(search, &found) != FALSE);
   FindClose(search);
   EXPECT_EQ(files, std::vector<std::wstring>{L"Brevanote.dll"});
 

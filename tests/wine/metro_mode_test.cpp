@@ -17,19 +17,19 @@ TEST_F(MetroModeTest, DecidesByTheLauncherThenByTheCursorsMonitor) {
   Initialize();
   struct Case {
     const char* label;
+    const char* failing; // an operation made to fail, or null
     int available;
     int launcher;
     int mode;
-    const char* failing; // an operation made to fail, or null
     unsigned char expected;
   } const cases[] = {
-      {"Start screen visible", 1, 1, kNoAppVisible, nullptr, 1},
-      {"Store app on the monitor", 1, 0, kAppVisible, nullptr, 1},
-      {"no Store app", 1, 0, kNoAppVisible, nullptr, 0},
-      {"unknown mode", 1, 0, 0, nullptr, 0},
-      {"launcher query fails, Store app visible", 1, 0, kAppVisible, "IsLauncherVisible", 1},
-      {"monitor query fails", 1, 0, kAppVisible, "GetAppVisibilityOnMonitor", 0},
-      {"no such service", 0, 1, kAppVisible, nullptr, 0},
+      {"Start screen visible", nullptr, 1, 1, kNoAppVisible, 1},
+      {"Store app on the monitor", nullptr, 1, 0, kAppVisible, 1},
+      {"no Store app", nullptr, 1, 0, kNoAppVisible, 0},
+      {"unknown mode", nullptr, 1, 0, 0, 0},
+      {"launcher query fails, Store app visible", "IsLauncherVisible", 1, 0, kAppVisible, 1},
+      {"monitor query fails", "GetAppVisibilityOnMonitor", 1, 0, kAppVisible, 0},
+      {"no such service", nullptr, 0, 1, kAppVisible, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

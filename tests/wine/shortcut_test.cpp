@@ -73,7 +73,7 @@ void RunHostCommand(std::wstring commandLine, const wchar_t* program) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   if (CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                     &process)) {
+                     &process) != FALSE) {
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -105,7 +105,7 @@ std::wstring UnixPath(const std::wstring& windowsPath) {
   }
   const std::string narrow(unixName);
   HeapFree(GetProcessHeap(), 0, unixName);
-  return std::wstring(narrow.begin(), narrow.end()); // the test's paths are ASCII
+  return {narrow.begin(), narrow.end()}; // the test's paths are ASCII
 }
 
 // Wine maps a host symbolic link inside drive C to a Windows link; its own

@@ -48,7 +48,7 @@ std::size_t MonitorIndex(HMONITOR monitor, std::size_t count) {
   return value - kFirstMonitorHandle;
 }
 
-class AppVisibility final : public ComObject<IAppVisibility> {
+class SceneVisibility final : public ComObject<IAppVisibility> {
 public:
   HRESULT STDMETHODCALLTYPE GetAppVisibilityOnMonitor(HMONITOR monitor,
                                                       MONITOR_APP_VISIBILITY* mode) noexcept override {
@@ -140,9 +140,9 @@ HMONITOR MonitorHandle(std::size_t index) {
 }
 
 HRESULT CreateAppVisibility(REFIID iid, void** object) {
-  AppVisibility* visibility = nullptr;
+  SceneVisibility* visibility = nullptr;
   try {
-    visibility = MakeObject<AppVisibility>();
+    visibility = MakeObject<SceneVisibility>();
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -6,6 +6,7 @@
 #include "platform/standin/module_singleton.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/observer.h"
+#include "platform/standin/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,12 +55,14 @@ std::optional<WideString> LookUp(const WideString& name) {
       return entry->second;
     }
   }
-  const std::string narrow = ToUtf8(name);
+  const std::string narrow = Narrow(name);
   if (const char* value = std::getenv(narrow.c_str()); value != nullptr) {
-    return FromUtf8(value);
+    return Widen(value);
   }
   if (FoldedName(name) == u"APPDATA") {
-    return FromUtf8(DefaultRoamingFolder());
+    if (std::string roaming = DefaultRoamingFolder(); !roaming.empty()) {
+      return Widen(roaming);
+    }
   }
   return std::nullopt;
 }
@@ -83,7 +86,7 @@ WideString ExecutablePath() {
       path.compare(path.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0) {
     path.resize(path.size() - kReplaced.size());
   }
-  return FromUtf8(path);
+  return Widen(path);
 }
 
 // The Windows error for a native file operation's errno: a name missing in
@@ -165,13 +168,11 @@ std::string ProgramsFolder() {
 }
 
 std::string DefaultRoamingFolder() {
-  std::string data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
-  } else {
-    data = HomeFolder() + "/.local/share";
+  const std::string session = SessionStateFolder();
+  if (session.empty()) {
+    return {};
   }
-  std::string roaming = data + "/brevanote/AppData/Roaming";
+  std::string roaming = session + "/AppData/Roaming";
   CreateProgramsFolder(roaming);
   return roaming;
 }

@@ -23,9 +23,11 @@ void ClearEnvironmentOverrides();
 WideString ExpandEnvironmentText(const WideString& text);
 
 // What "APPDATA" is when neither an override nor the process environment
-// has it: $XDG_DATA_HOME/brevanote/AppData/Roaming, else
-// ~/.local/share/brevanote/AppData/Roaming. Created, with the Start Menu
-// Programs folder that every Windows profile has.
+// has it: AppData/Roaming in the session's state folder (native_files.h),
+// created with the Start Menu Programs folder that every Windows profile
+// has. The shortcut in it only matters to the module, which writes it anew
+// at the first initialization of each session. Empty without a state
+// folder: "APPDATA" is then absent.
 std::string DefaultRoamingFolder();
 
 // The Start Menu Programs folder below a roaming folder.

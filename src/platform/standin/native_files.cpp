@@ -1,32 +1,19 @@
 #include "platform/standin/native_files.h"
 
-#include "text/utf.h"
+#include "platform/standin/utf8.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace standin {
 
-std::string ToUtf8(const WCHAR* text, std::size_t length) {
-  std::string out;
-  static_cast<void>(utf::ToUtf8(text, length, out, utf::Invalid::Replace));
-  return out;
-}
-
-std::string ToUtf8(const WideString& text) { return ToUtf8(text.data(), text.size()); }
-
-WideString FromUtf8(const std::string& text) {
-  WideString out;
-  static_cast<void>(utf::FromUtf8(text, out, utf::Invalid::Replace));
-  return out;
-}
-
 std::string NativePath(PCWSTR path) {
-  std::string native = ToUtf8(path, std::char_traits<WCHAR>::length(path));
+  std::string native = Narrow(path, std::char_traits<WCHAR>::length(path));
   for (char& unit : native) {
     if (unit == '\\') {
       unit = '/';
@@ -113,14 +100,20 @@ Descriptor::~Descriptor() {
   }
 }
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) {
-    return home;
+std::string SessionStateFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder = runtime != nullptr && runtime[0] == '/'
+                           ? std::string(runtime) + "/brevanote"
+                           : "/tmp/brevanote-" + std::to_string(geteuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return {};
   }
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
+      (status.st_mode & 077) != 0) {
+    return {};
   }
-  return "/tmp";
+  return folder;
 }
 
 } // namespace standin

@@ -1,6 +1,6 @@
-// What the stand-in's registry, environment and shell link share: UTF-16
-// and UTF-8 text, Windows paths as native paths, native errors as Windows
-// error codes, and files replaced whole.
+// What the stand-in's registry, environment and shell link share: Windows
+// paths as native paths, native errors as Windows error codes, and files
+// replaced whole.
 #pragma once
 
 #include "platform/platform.h"
@@ -8,14 +8,6 @@
 #include <string>
 
 namespace standin {
-
-// Between Windows text and native names and values (text/utf.h). A native
-// name is bytes and may be no UTF-8, and Windows text may hold an unpaired
-// surrogate: each ill-formed part becomes U+FFFD, so that the name still
-// names something, as it always has in the stand-in's files.
-std::string ToUtf8(const WCHAR* text, std::size_t length);
-std::string ToUtf8(const WideString& text);
-WideString FromUtf8(const std::string& text);
 
 // A Windows path as the native file system takes it: the Windows separator
 // becomes the native one; nothing else changes.
@@ -34,8 +26,13 @@ DWORD Win32ErrorOfInjected(HRESULT injected);
 // the Windows error code.
 DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
 
-// The user's home folder, from HOME or the password database.
-std::string HomeFolder();
+// Where the stand-in keeps the Windows state of the user's session (the
+// registry and "APPDATA" by default): $XDG_RUNTIME_DIR/brevanote, else
+// /tmp/brevanote-UID, created. Nothing of it lands in the user's home, and
+// the session's end takes it away. Empty unless it is a folder of the
+// user's that no one else may enter, as a folder in /tmp that someone else
+// made is not.
+std::string SessionStateFolder();
 
 // A native file descriptor, closed on every way out; negative: none.
 class Descriptor {

@@ -52,10 +52,8 @@ std::string DefaultRegistryFolder() {
   if (const char* folder = std::getenv("BREVANOTE_REGISTRY_DIR"); folder != nullptr && folder[0] != 0) {
     return folder;
   }
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-    return std::string(config) + "/brevanote/registry";
-  }
-  return HomeFolder() + "/.config/brevanote/registry";
+  const std::string session = SessionStateFolder();
+  return session.empty() ? std::string() : session + "/registry";
 }
 
 // Paths are plain strings joined with '/': every key's folder is built
@@ -77,8 +75,13 @@ bool IsKey(const std::string& folder) {
   return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Empty when there is no registry folder to keep it in.
 std::string HiveFolder() {
-  std::string hive = Join(RegistryFolder(), kHiveFolder);
+  const std::string registryFolder = RegistryFolder();
+  if (registryFolder.empty()) {
+    return {};
+  }
+  std::string hive = Join(registryFolder, kHiveFolder);
   if (!IsKey(hive)) {
     std::error_code ignored;
     fs::create_directories(hive, ignored); // the user's hive always exists
@@ -211,7 +214,11 @@ DWORD StoreValue(const std::string& file, DWORD type, const BYTE* data, std::siz
 // The folder and access of an open key, or nothing for an unknown handle.
 std::optional<HKEY__> Resolve(HKEY key) {
   if (key == HKEY_CURRENT_USER) {
-    return HKEY__{HiveFolder(), KEY_ALL_ACCESS};
+    std::string hive = HiveFolder();
+    if (hive.empty()) {
+      return std::nullopt;
+    }
+    return HKEY__{std::move(hive), KEY_ALL_ACCESS};
   }
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> hold(registry.mutex);

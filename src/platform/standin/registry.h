@@ -13,9 +13,10 @@
 // as one, without blocking and without following a link, and anything
 // else in its place answers ERROR_REGISTRY_CORRUPT.
 //
-// The registry folder: BREVANOTE_REGISTRY_DIR, else
-// $XDG_CONFIG_HOME/brevanote/registry, else ~/.config/brevanote/registry;
-// tests point it at a folder of their own.
+// The registry folder: BREVANOTE_REGISTRY_DIR, else "registry" in the
+// session's state folder (native_files.h), so that it lasts as long as the
+// user's session and is made anew at the next; tests point it at a folder
+// of their own. Without either no key of the user opens.
 #pragma once
 
 #include "platform/platform.h"

@@ -4,6 +4,7 @@
 
 #include "platform/standin/com_object.h"
 #include "platform/standin/native_files.h"
+#include "platform/standin/utf8.h"
 
 #include <filesystem>
 #include <new>
@@ -190,7 +191,7 @@ public:
       const DWORD error = ReplaceFile(path, DesktopEntry(path));
       if (error == ERROR_SUCCESS && committedIdentity_) {
         // A desktop presentation shows the shortcut's name as the app's.
-        RememberShortcutName(ToUtf8(*committedIdentity_), std::filesystem::path(path).stem().string());
+        RememberShortcutName(Narrow(*committedIdentity_), std::filesystem::path(path).stem().string());
       }
       return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error);
     } catch (const std::bad_alloc&) {
@@ -223,15 +224,15 @@ private:
   }
 
   std::string DesktopEntry(const std::string& path) const {
-    std::string exec = target_.empty() ? std::string() : ExecArgument(ToUtf8(target_));
+    std::string exec = target_.empty() ? std::string() : ExecArgument(Narrow(target_));
     if (!arguments_.empty()) {
-      exec += (exec.empty() ? "" : " ") + DoublePercent(ToUtf8(arguments_));
+      exec += (exec.empty() ? "" : " ") + DoublePercent(Narrow(arguments_));
     }
     std::string entry = "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + EscapeValue(std::filesystem::path(path).stem().string()) + "\n";
     entry += "Exec=" + EscapeValue(exec) + "\n";
     if (committedIdentity_) {
-      entry += "X-AppUserModel-ID=" + EscapeValue(ToUtf8(*committedIdentity_)) + "\n";
+      entry += "X-AppUserModel-ID=" + EscapeValue(Narrow(*committedIdentity_)) + "\n";
     }
     return entry;
   }

@@ -10,6 +10,14 @@ std::string Narrow(const WCHAR* text, std::size_t length) {
   return out;
 }
 
+std::string Narrow(const WideString& text) { return Narrow(text.data(), text.size()); }
+
+std::string Narrow(HSTRING text) {
+  UINT32 length = 0;
+  const WCHAR* buffer = WindowsGetStringRawBuffer(text, &length);
+  return Narrow(buffer, length);
+}
+
 std::string NarrowEveryUnit(const WideString& text) {
   std::string out;
   for (std::size_t at = 0; at < text.size(); ++at) {

@@ -6,12 +6,15 @@
 #include "platform/standin/win32_shell.h"
 #include "platform/standin/win32_types.h"
 
+#include <cstdarg>
+
 constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
 constexpr LSTATUS ERROR_GEN_FAILURE = 31;
 constexpr LSTATUS ERROR_DISK_FULL = 112;
 constexpr LSTATUS ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr LSTATUS ERROR_MOD_NOT_FOUND = 126;
 constexpr LSTATUS ERROR_BAD_PATHNAME = 161;
+constexpr LSTATUS ERROR_MR_MID_NOT_FOUND = 317;
 
 constexpr HRESULT HRESULT_FROM_WIN32(unsigned long code) {
   return static_cast<HRESULT>(code) <= 0
@@ -47,6 +50,16 @@ constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 // Thread error state, as the functions below leave it.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+// The system's message for a code (an HRESULT, or a Win32 error alone),
+// ending in a line break, into the caller's buffer: the characters
+// written without the terminating 0, else 0 with the error set
+// (ERROR_MR_MID_NOT_FOUND for a code without one, ERROR_INSUFFICIENT_BUFFER,
+// ERROR_INVALID_PARAMETER for flags other than these two together).
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments);
 
 // Registry of the current user.
 LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);

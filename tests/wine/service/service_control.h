@@ -8,7 +8,7 @@
 #ifndef BREVANOTE_STANDIN_SERVICE_CONTROL_H
 #define BREVANOTE_STANDIN_SERVICE_CONTROL_H
 
-#include <stddef.h>
+#include <stddef.h> /* NOLINT(modernize-deprecated-headers): a C interface */
 
 #if defined(BREVANOTE_STANDIN_SERVICE_BUILDING)
 #define STANDIN_SERVICE_API __declspec(dllexport)
@@ -24,7 +24,7 @@ extern "C" {
 enum StandinEvent { StandinActivated = 0, StandinDismissed = 1, StandinFailed = 2 };
 
 /* What is still alive in the service. */
-typedef struct StandinCounts {
+typedef struct StandinCounts { /* NOLINT(modernize-use-using): a C interface */
   long objects;
   long handlers;
 } StandinCounts;

@@ -1,6 +1,7 @@
 #include "platform/standin/desktop/display_time.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace standin {
 
@@ -9,8 +10,17 @@ std::int32_t MillisecondsUntilExpiry(const ContentView& content) {
   GetSystemTimeAsFileTime(&now);
   const auto ticks =
       static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-  const INT64 milliseconds = (content.expiresAt - ticks) / 10000;
-  return static_cast<std::int32_t>(std::clamp<INT64>(milliseconds, 1, INT32_MAX));
+  if (content.expiresAt <= ticks) {
+    return 1;
+  }
+  // The host's expiration may be any INT64: the difference of two of them
+  // fits in 64 unsigned bits, not always in 64 signed ones.
+  const std::uint64_t ahead =
+      static_cast<std::uint64_t>(content.expiresAt) - static_cast<std::uint64_t>(ticks);
+  constexpr std::uint64_t kTicksPerMillisecond = 10000;
+  const std::uint64_t milliseconds = ahead / kTicksPerMillisecond;
+  return static_cast<std::int32_t>(
+      std::clamp<std::uint64_t>(milliseconds, 1, static_cast<std::uint64_t>(kLongestDisplayTime.count())));
 }
 
 bool StaysUntilTheUserActs(const ContentView& content) {
@@ -28,9 +38,22 @@ std::optional<std::chrono::milliseconds> TerminalDisplayTime(const ContentView& 
     return std::nullopt;
   }
   if (fixed) {
-    return fixed;
+    return std::clamp(*fixed, std::chrono::milliseconds::zero(), kLongestDisplayTime);
   }
   return content.duration == u"long" ? kLongDisplayTime : kDefaultDisplayTime;
+}
+
+std::optional<std::chrono::milliseconds> DisplayTimeFromText(const char* text) {
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  const long long milliseconds = std::strtoll(text, &end, 10);
+  if (end == text || *end != 0 || milliseconds < 0) {
+    return std::nullopt;
+  }
+  // Beyond long long, strtoll answers its largest with ERANGE: cut too.
+  return std::chrono::milliseconds(std::min<long long>(milliseconds, kLongestDisplayTime.count()));
 }
 
 } // namespace standin

@@ -37,29 +37,6 @@ struct Table {
   std::vector<ShownLabel> entries; // oldest first
 };
 
-std::string UsersFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    return std::string(runtime) + "/brevanote";
-  }
-  return "/tmp/brevanote-" + std::to_string(geteuid());
-}
-
-// The folder, created; empty unless it is a folder of the user's that no
-// one else may enter, as a folder in /tmp that someone else made is not.
-std::string LabelsFolder() {
-  std::string folder = UsersFolder();
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return {};
-  }
-  struct stat status {};
-  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
-      (status.st_mode & 077) != 0) {
-    return {};
-  }
-  return folder;
-}
-
 // Bytes that would end a field or a line, and the escape itself, as %XX.
 std::string Encode(const std::string& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -228,7 +205,8 @@ enum class Changed { Done, NoFile, Busy };
 // The table of `server` under the lock that every process of the user
 // takes for a change, changed by `change` and written back.
 Changed Change(const std::string& server, const std::function<void(std::vector<ShownLabel>&)>& change) {
-  const std::string folder = LabelsFolder();
+  // The session's folder of the user's, closed to everyone else.
+  const std::string folder = SessionStateFolder();
   if (folder.empty() || server.find('\n') != std::string::npos) {
     return Changed::NoFile;
   }
@@ -262,7 +240,8 @@ bool Matches(const ShownLabel& entry, const std::string& appId, const std::strin
 std::string ExactLabel(const WideString& text) { return NarrowEveryUnit(text); }
 
 ShownOn FindShownLabel(const std::string& appId, const std::string& tag, const std::string& group) {
-  const std::string folder = LabelsFolder();
+  // The session's folder of the user's, closed to everyone else.
+  const std::string folder = SessionStateFolder();
   if (folder.empty()) {
     return {};
   }

@@ -28,15 +28,7 @@ constexpr std::chrono::milliseconds kExitGrace{2000};
 // BREVANOTE_STANDIN_DISPLAY_MS fixes the platform's own display time for
 // scripted runs.
 std::optional<std::chrono::milliseconds> FixedDisplayTime() {
-  const char* value = std::getenv("BREVANOTE_STANDIN_DISPLAY_MS");
-  if (value != nullptr) {
-    char* end = nullptr;
-    const long milliseconds = std::strtol(value, &end, 10);
-    if (end != value && *end == 0 && milliseconds >= 0) {
-      return std::chrono::milliseconds(milliseconds);
-    }
-  }
-  return std::nullopt;
+  return DisplayTimeFromText(std::getenv("BREVANOTE_STANDIN_DISPLAY_MS"));
 }
 
 // One timer thread for every toast on the terminal: it sleeps until the

@@ -1,6 +1,7 @@
 #include "platform/standin/notifications/toast_history.h"
 
 #include "platform/standin/module_singleton.h"
+#include "platform/standin/utf8.h"
 
 #include <algorithm>
 #include <mutex>

@@ -575,12 +575,6 @@ ToastNotification* AsStandinToast(IToastNotification* toast) {
   return dynamic_cast<ToastNotification*>(toast);
 }
 
-std::string Narrow(HSTRING text) {
-  UINT32 length = 0;
-  const WCHAR* buffer = WindowsGetStringRawBuffer(text, &length);
-  return Narrow(buffer, length);
-}
-
 HRESULT GetActivationFactory(const WideString& className, REFIID iid, void** factory) {
   *factory = nullptr;
   if (className == WIDE("Windows.UI.Notifications.ToastNotificationManager")) {

@@ -112,6 +112,5 @@ void ClearHistory();
 
 // Every toast the module can hold was made by this service.
 ToastNotification* AsStandinToast(winrt_toast::IToastNotification* toast);
-std::string Narrow(HSTRING text);
 
 } // namespace standin

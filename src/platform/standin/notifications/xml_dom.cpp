@@ -4,6 +4,7 @@
 #include "platform/standin/com_object.h"
 #include "platform/standin/observer.h"
 #include "platform/standin/utf8.h"
+#include "platform/standin/xml_escape.h"
 
 #include <new>
 #include <utility>
@@ -572,52 +573,19 @@ InterfaceRef<XmlDocument> MakeTemplate(const WCHAR* templateName, bool withImage
 }
 
 // Serialization.
-void AppendEscaped(std::string& out, const WideString& text, bool inAttribute) {
-  for (const char c : Narrow(text.data(), text.size())) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += inAttribute ? "&quot;" : "\"";
-      break;
-    // Written as references so that a reader gets them back unchanged:
-    // attribute values and line ends are normalized on reading otherwise.
-    case '\r':
-      out += "&#13;";
-      break;
-    case '\n':
-      out += inAttribute ? "&#10;" : "\n";
-      break;
-    case '\t':
-      out += inAttribute ? "&#9;" : "\t";
-      break;
-    default:
-      out += c;
-      break;
-    }
-  }
-}
-
 void Write(const DomNode& node, std::string& out) {
   if (node.NodeKind() == DomNode::Kind::Text) {
-    AppendEscaped(out, node.Text(), false);
+    AppendXmlEscaped(out, Narrow(node.Text()), XmlPlace::Text);
     return;
   }
-  const std::string name = Narrow(node.Text().data(), node.Text().size());
+  const std::string name = Narrow(node.Text());
   out += '<';
   out += name;
   for (const Child& attribute : node.attributes_) {
     out += ' ';
-    out += Narrow(attribute.part->Text().data(), attribute.part->Text().size());
+    out += Narrow(attribute.part->Text());
     out += "=\"";
-    AppendEscaped(out, attribute.part->JoinedText(), true);
+    AppendXmlEscaped(out, Narrow(attribute.part->JoinedText()), XmlPlace::Attribute);
     out += '"';
   }
   if (node.children_.empty() && node.selfClosing_) {
