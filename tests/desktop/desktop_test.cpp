@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <thread>
@@ -369,6 +371,21 @@ TEST_F(ServerTest, CallsPostedJustBeforeTheBusEndsStillGoOut) {
   EXPECT_EQ(server_.CloseCalls(), asked);
 }
 
+// Once the bus has ended, the server has its last calls, which have no
+// answer of their own: a program that exits after a hide or a removal
+// leaves nothing in flight.
+TEST_F(ServerTest, TheServerHasTheLastCallsOnceTheBusHasEnded) {
+  for (std::uint32_t id = 1; id <= 20; ++id) {
+    std::string why;
+    auto bus = standin::SessionBus::Open(why);
+    ASSERT_NE(bus, nullptr) << why;
+    ASSERT_TRUE(bus->NameHasOwner(standin::kNotificationsName)); // the bus is up and idle
+    bus->CloseNotification(id);
+    bus.reset();
+    ASSERT_EQ(server_.CloseCalls().size(), id);
+  }
+}
+
 // Signals whose arguments are not the protocol's: each is ignored and
 // counted, and the connection goes on carrying toasts and their events.
 TEST_F(ServerTest, MalformedSignalsAreIgnoredAndTheBusGoesOn) {
@@ -528,6 +545,117 @@ TEST_F(ServerTest, TheBusEndsOnlyAfterARunningCallback) {
   bus.reset();
   EXPECT_TRUE(finished.load()) << "the bus ended under its callback";
   ASSERT_TRUE(Eventually([&] { return finished.load(); }, 5s));
+}
+
+// The end waits, within its grace, for handed-on work that is running:
+// such work reaches the bus's owner too.
+TEST_F(ServerTest, TheBusEndsAfterRunningWorkThatEndsWithinTheGrace) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> finished{false};
+  std::string why;
+  std::unique_ptr<standin::SessionBus> bus = standin::SessionBus::Open(why);
+  ASSERT_NE(bus, nullptr) << why;
+  standin::NotificationSignals signals;
+  signals.notificationClosed = [&started, &finished, raw = bus.get()](const std::string&, std::uint32_t,
+                                                                      std::uint32_t) {
+    raw->Deliver([&started, &finished] {
+      started = true;
+      std::this_thread::sleep_for(500ms);
+      finished = true;
+    });
+  };
+  ASSERT_TRUE(bus->Subscribe(std::move(signals)));
+  server_.Close(1, 2);
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  bus.reset();
+  EXPECT_TRUE(finished.load()) << "the bus ended under running work";
+  ASSERT_TRUE(Eventually([&] { return finished.load(); }, 5s));
+}
+
+// What the callbacks hand on runs on one thread, never the one that reads
+// the bus, in the order of the server's signals, also when it piles up
+// behind slow work.
+TEST_F(ServerTest, HandedOnWorkRunsInTheServersOrderOnAThreadOfItsOwn) {
+  constexpr std::uint32_t kCloses = 200;
+  std::mutex mutex;
+  std::vector<std::uint32_t> order;
+  std::set<std::thread::id> readers;
+  std::set<std::thread::id> deliverers;
+  std::string why;
+  std::unique_ptr<standin::SessionBus> bus = standin::SessionBus::Open(why);
+  ASSERT_NE(bus, nullptr) << why;
+  standin::NotificationSignals signals;
+  signals.notificationClosed = [&, raw = bus.get()](const std::string&, std::uint32_t id, std::uint32_t) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      readers.insert(std::this_thread::get_id());
+    }
+    raw->Deliver([&, id] {
+      if (id == 1) {
+        std::this_thread::sleep_for(200ms); // the rest pile up meanwhile
+      }
+      const std::lock_guard<std::mutex> hold(mutex);
+      order.push_back(id);
+      deliverers.insert(std::this_thread::get_id());
+    });
+  };
+  ASSERT_TRUE(bus->Subscribe(std::move(signals)));
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t id = 1; id <= kCloses; ++id) {
+    server_.Close(id, 2);
+    expected.push_back(id);
+  }
+  const bool all = Eventually(
+      [&] {
+        const std::lock_guard<std::mutex> hold(mutex);
+        return order.size() >= kCloses;
+      },
+      10s);
+  bus.reset(); // nothing runs after this
+  EXPECT_TRUE(all);
+  EXPECT_EQ(order, expected);
+  ASSERT_EQ(readers.size(), 1u);
+  ASSERT_EQ(deliverers.size(), 1u);
+  EXPECT_NE(*readers.begin(), *deliverers.begin()) << "work ran on the thread that reads the bus";
+}
+
+// Waiting calls from several threads at once, some answered with the
+// bus's error: each returns, with the owner or with nothing. A caller
+// that is never woken, or whose error answer is dropped, waits forever.
+TEST_F(ServerTest, WaitingCallsFromManyThreadsAreEachAnswered) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  std::string why;
+  std::unique_ptr<standin::SessionBus> bus = standin::SessionBus::Open(why);
+  ASSERT_NE(bus, nullptr) << why;
+  const std::string owner = bus->NameOwner(standin::kNotificationsName);
+  ASSERT_FALSE(owner.empty());
+  std::atomic<int> answered{0};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> callers;
+  callers.reserve(kThreads);
+  for (int thread = 0; thread < kThreads; ++thread) {
+    callers.emplace_back([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        const bool owned = round % 2 == 0;
+        const std::string found =
+            bus->NameOwner(owned ? standin::kNotificationsName : "org.brevanote.Nobody");
+        if (found != (owned ? owner : std::string())) {
+          ++wrong;
+        }
+        ++answered;
+      }
+    });
+  }
+  if (!Eventually([&] { return answered.load() == kThreads * kRounds; }, 30s)) {
+    std::fprintf(stderr, "waiting calls were never answered: %d of %d\n", answered.load(),
+                 kThreads * kRounds);
+    std::abort(); // the callers still wait on the bus
+  }
+  for (std::thread& caller : callers) {
+    caller.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Signals that come while the host's callback is still busy wait for it:

@@ -65,8 +65,8 @@ struct Delivery {
   WideString arguments; // of an activation
 };
 
-// One Show waiting for the server's answer. The answer (with the I/O) and
-// the end of the wait (on the Show's thread) each decide under the mutex,
+// One Show waiting for the server's answer. The answer (on the bus's
+// connection thread) and the end of the wait (on the Show's thread) each decide under the mutex,
 // so whichever is first decides.
 struct PendingShow {
   std::mutex mutex;
@@ -122,8 +122,8 @@ std::string ServerKey(const std::string& busId, const std::string& name) {
 }
 
 // Under the desktop's mutex, from a callback of the bus: the event goes to
-// the toast's handlers on the thread that read it, once that thread has
-// handed on the bus's I/O, since the handlers take the module's lock.
+// the toast's handlers on the delivery thread, since they take the
+// module's lock.
 void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent event, INT32 detail,
            WideString arguments = {}) {
   if (!desktop.bus) {
@@ -152,10 +152,9 @@ INT32 DismissalReason(std::uint32_t closeReason) {
   }
 }
 
-// The callbacks of the bus: they only look up and queue, never wait (not
-// even for the file of shown labels, whose lock another process may hold),
-// as they run with the bus's I/O. They take no reference to the bus, whose
-// end would then come from its own I/O; the bus lives while they run.
+// The callbacks of the bus, on its connection thread: they only look up
+// and hand on (session_bus.h). They take no reference to the bus, whose
+// end would then come from its own thread; the bus lives while they run.
 void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
   Desktop& desktop = TheDesktop();
   SessionBus* bus = nullptr;
@@ -190,8 +189,8 @@ std::vector<OnServer>::iterator FindShown(Desktop& desktop, const std::string& s
 
 // Under the desktop's mutex, from a callback of the bus: a later process
 // finds the tagged toast under `id` no more. The file is shared with the
-// user's other processes, whose hold on its lock must not stop the I/O:
-// it is changed on the delivering thread, before the close's event, so
+// user's other processes, whose hold on its lock must not stop the bus's
+// reading: it is changed on the delivery thread, before the close's event, so
 // that a host that hears it (and may exit) finds the file changed. Until
 // then the id is in `forgetting`, so that a removal that sees it
 // neither in `shown` nor there never closes it again.

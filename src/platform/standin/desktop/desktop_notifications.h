@@ -3,14 +3,7 @@
 // Notifications protocol), and what the server reports comes back as the
 // toast's events. Native only.
 //
-// Threads: the bus has two platform threads (session_bus.h). The one that
-// reads a server's signal gives up the bus's I/O and invokes the toast's
-// handlers itself, which may wait for the module's lock; events reach the
-// handlers one at a time, in the order the server sent them. A call that
-// waits for the bus (Show waits for Notify's answer) has the other thread
-// read for it, so it never waits, through the bus, for a thread that waits
-// for the caller: not even a Show from the host's callback on the
-// delivering thread.
+// Which thread does what: session_bus.h's header comment.
 #pragma once
 
 #include "platform/platform.h"

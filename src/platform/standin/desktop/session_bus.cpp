@@ -2,12 +2,12 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -30,6 +30,8 @@ constexpr char kBusInterface[] = "org.freedesktop.DBus";
 constexpr std::chrono::milliseconds kEndGrace{2000};
 // How long a waiting call waits for its reply before it counts as unanswered.
 constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
+// At the end, how long the server is given to confirm the last calls.
+constexpr std::uint64_t kConfirmMicroseconds = 1'000'000;
 // The bus library's "never time out".
 constexpr std::uint64_t kNoTimeout = std::numeric_limits<std::uint64_t>::max();
 
@@ -121,41 +123,33 @@ bool MeansTimeout(const std::string& errorName) {
          errorName == "org.freedesktop.DBus.Error.TimedOut";
 }
 
-// Two threads share the work: one has the connection's I/O (it runs the
-// posted calls, reads, and runs the callbacks of replies and signals), the
-// other waits. Work that may wait (Deliver) runs on the thread that read
-// it, which gives up the I/O first: one thread from the socket to the
-// work. The other thread is woken to take the I/O when an answer or posted
-// work is due, at once or as soon as it is asked for, so whoever waits
-// for the bus never waits behind that work; what only comes (signals)
-// stays in the socket meanwhile, and is read after it, in order.
+// The two threads and what they share; the design is session_bus.h's.
 struct SessionBus::Loop {
+  // The connection thread's alone, from the start of that thread on.
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<sdbus::IProxy> notifications;
   std::unique_ptr<sdbus::IProxy> daemon;
   std::vector<sdbus::Slot> matches;
   NotificationSignals signals;
-  int wake = -1;
+  bool unconfirmed = false; // a call without an answer went to the server
+
+  int wake = -1; // a post for the connection thread
   std::atomic<std::uint64_t> malformed{0};
 
-  std::mutex mutex; // what follows
-  std::condition_variable turns;
-  // Who uses the connection (nobody while the thread with the I/O polls):
-  // that thread, or a caller that sends at once. Whether the user runs
-  // posted work, which may wait for answers.
-  std::thread::id user;
-  bool runningPosted = false;
-  std::condition_variable freed;
-  std::deque<std::function<void()>> work;
-  std::deque<std::function<void()>> waiting;
-  bool polling = false; // a thread has the I/O
-  int deliverer = -1;   // the thread that runs waiting work, if one does
-  bool asked = false;   // someone asked for a thread with the I/O (ServeSoon)
-  int awaited = 0;      // Notify's answers still to be read
-  bool ended = false;
-  bool flushed = false; // the last of the posted calls went out
-  std::thread threads[2];
-  bool finished[2] = {false, false};
+  std::mutex mutex;                           // what follows
+  std::deque<std::function<void()>> posted;   // calls for the connection thread
+  std::deque<std::function<void()>> handedOn; // work for the delivery thread
+  bool ending = false;
+  bool closed = false;             // the connection thread is done: no answer comes any more
+  bool delivered = false;          // the delivery thread is done
+  std::condition_variable due;     // work handed on, or the end
+  std::condition_variable settled; // an answer, the close, or the delivery thread done
+
+  // Set by Open before any call can be made; the threads are the bus's
+  // owner's to end, the id is read by any caller.
+  std::thread connectionThread;
+  std::thread deliveryThread;
+  std::thread::id connectionId;
 
   Loop() = default;
   Loop(const Loop&) = delete;
@@ -163,162 +157,121 @@ struct SessionBus::Loop {
   Loop(Loop&&) = delete;
   Loop& operator=(Loop&&) = delete;
   ~Loop() {
-    matches.clear();
-    notifications.reset();
-    daemon.reset();
-    connection.reset();
+    Close(); // when the connection thread never ran
     if (wake >= 0) {
       ::close(wake);
     }
   }
 
-  // Under `mutex`.
-  bool MayDeliver() const { return deliverer < 0 && !ended && !waiting.empty(); }
-
-  void Run(int index) noexcept {
-    std::unique_lock<std::mutex> hold(mutex);
-    for (;;) {
-      turns.wait(hold, [this] { return !polling || MayDeliver(); });
-      if (MayDeliver()) {
-        deliverer = index;
-        RunWaiting(hold);
-        continue;
-      }
-      if (flushed) {
-        break;
-      }
-      polling = true;
-      asked = false;
-      hold.unlock();
-      Serve();
-      hold.lock();
-      polling = false;
-      if (MayDeliver()) {
-        deliverer = index;
-        // The other thread takes the I/O, woken off the mutex, when an
-        // answer or posted work is due; else only once someone asks for
-        // it meanwhile (Post, ServeSoon): the socket keeps what comes.
-        if (awaited != 0 || !work.empty() || asked) {
-          hold.unlock();
-          turns.notify_all();
-          hold.lock();
-        }
-        RunWaiting(hold);
-      } else {
-        // The end: the other thread sees it.
-        hold.unlock();
-        turns.notify_all();
-        hold.lock();
-      }
-    }
-    finished[index] = true;
-    turns.notify_all();
+  void Close() noexcept {
+    matches.clear();
+    notifications.reset();
+    daemon.reset();
+    connection.reset();
   }
 
-  // Under `mutex`, which it lets go while the work runs; `deliverer` is
-  // this thread's.
-  void RunWaiting(std::unique_lock<std::mutex>& hold) noexcept {
-    while (!ended && !waiting.empty()) {
-      std::function<void()> item = std::move(waiting.front());
-      waiting.pop_front();
-      hold.unlock();
-      try {
-        item();
-      } catch (const std::exception&) {
-        // The work's own failure: the loop goes on.
-      }
-      item = nullptr; // released off the mutex
-      hold.lock();
-    }
-    deliverer = -1;
-  }
-
-  // Under `mutex`: the connection is this thread's.
-  void Use(std::unique_lock<std::mutex>& hold) {
-    freed.wait(hold, [this] { return user == std::thread::id(); });
-    user = std::this_thread::get_id();
-  }
-
-  // Under `mutex`.
-  void LetGo() {
-    user = std::thread::id();
-    runningPosted = false;
-    freed.notify_all();
-  }
-
-  // The I/O, until waiting work is due or the loop ends.
-  void Serve() noexcept {
+  // The connection thread: Sending, Reading, Polling, until the end;
+  // then Flushing and Closed.
+  void RunConnection() noexcept {
+    bool watched = true; // the connection can still be polled
     for (;;) {
       std::deque<std::function<void()>> batch;
       bool last = false;
       {
-        std::unique_lock<std::mutex> hold(mutex);
-        Use(hold);
-        last = ended;
-        batch.swap(work);
-        runningPosted = !batch.empty();
+        const std::lock_guard<std::mutex> hold(mutex);
+        batch.swap(posted);
+        last = ending;
       }
-      for (auto& item : batch) {
-        try {
-          item();
-        } catch (const std::exception&) {
-          // A failed call is answered through its own callback; nothing
-          // else may end the loop.
-        }
-      }
+      RunEach(batch);
       if (last) {
-        // What was posted before the end still goes out (a program's last
-        // hides at exit); the answers are no longer waited for.
-        Flush();
-        const std::lock_guard<std::mutex> hold(mutex);
-        flushed = true;
-        LetGo();
-        return;
+        break;
       }
-      {
-        const std::lock_guard<std::mutex> hold(mutex);
-        runningPosted = false;
-      }
-      int timeout = -1;
       pollfd fds[2] = {{wake, POLLIN, 0}, {-1, 0, 0}};
+      int timeout = -1;
       try {
         while (connection->processPendingRequest()) {
         }
-        const auto data = connection->getEventLoopPollData();
-        fds[1] = pollfd{data.fd, data.events, 0};
-        timeout = data.getPollTimeout();
-      } catch (const std::exception&) {
-        // The connection broke: the loop keeps serving posted work, whose
-        // calls now fail, until it is ended.
-        fds[1].fd = -1;
-      }
-      {
-        const std::lock_guard<std::mutex> hold(mutex);
-        LetGo();
-        if (MayDeliver()) {
-          return;
+        if (watched) {
+          const auto data = connection->getEventLoopPollData();
+          fds[1] = pollfd{data.fd, data.events, 0};
+          timeout = data.getPollTimeout();
         }
+      } catch (const std::exception&) {
+        // The connection broke: posted calls still run, and fail through
+        // their own callbacks, until the end.
+        watched = false;
+        fds[1].fd = -1;
+        timeout = -1;
       }
       if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
-        // Nothing to wait on any more: the posted work still runs, at
-        // each wake.
-        fds[0].revents = POLLIN;
+        watched = false; // nothing but posts to wait for
       }
       if ((fds[0].revents & POLLIN) != 0) {
         std::uint64_t count = 0;
         static_cast<void>(::read(wake, &count, sizeof(count)));
       }
     }
+    // What was posted before the end still goes out (a program's last
+    // hides at exit); no answer is read any more.
+    Flush();
+    Close();
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      closed = true;
+    }
+    settled.notify_all();
   }
 
-  // Writes what the connection still holds, without waiting for answers.
+  static void RunEach(std::deque<std::function<void()>>& batch) noexcept {
+    for (auto& item : batch) {
+      try {
+        item();
+      } catch (const std::exception&) {
+        // A failed call is answered through its own callback; nothing
+        // else may end the thread.
+      }
+    }
+  }
+
+  // Writes what the connection still holds. Calls without an answer
+  // (CloseNotification) are then confirmed with a round trip, for a second
+  // at most: the server answers in the order it was called, so a program's
+  // last hides have reached the server once it ends.
   void Flush() noexcept {
     try {
       while (connection->processPendingRequest()) {
       }
+      if (unconfirmed) {
+        auto ping = notifications->createMethodCall("org.freedesktop.DBus.Peer", "Ping");
+        static_cast<void>(ping.send(kConfirmMicroseconds));
+      }
     } catch (const std::exception&) {
-      // A broken connection has nothing more to send.
+      // A broken connection or no answer: nothing more to do.
     }
+  }
+
+  // The delivery thread: Waiting, Delivering one item, until the end.
+  void RunDelivery() noexcept {
+    std::unique_lock<std::mutex> hold(mutex);
+    for (;;) {
+      due.wait(hold, [this] { return ending || !handedOn.empty(); });
+      if (ending) {
+        break; // what is still due is the owner's to drop
+      }
+      std::function<void()> item = std::move(handedOn.front());
+      handedOn.pop_front();
+      hold.unlock();
+      try {
+        item();
+      } catch (const std::exception&) {
+        // The work's own failure: the thread goes on.
+      }
+      item = nullptr; // released off the mutex
+      hold.lock();
+    }
+    delivered = true;
+    hold.unlock();
+    settled.notify_all();
   }
 
   void Wake() const {
@@ -326,116 +279,96 @@ struct SessionBus::Loop {
     static_cast<void>(::write(wake, &one, sizeof(one)));
   }
 
+  // False once the bus ends.
   bool Post(std::function<void()> item) {
-    bool unserved = false;
     {
       const std::lock_guard<std::mutex> hold(mutex);
-      if (ended) {
+      if (ending) {
         return false;
       }
-      work.push_back(std::move(item));
-      unserved = !polling;
+      posted.push_back(std::move(item));
     }
     Wake();
-    if (unserved) {
-      turns.notify_all();
-    }
     return true;
   }
 
-  // Someone waits for what the bus reads: a thread must have the I/O,
-  // though the one that had it runs waiting work. `rewatch`: the one that
-  // polls must look at the connection afresh.
-  void ServeSoon(bool rewatch) {
-    bool unserved = false;
+  void HandOn(std::function<void()> item) {
     {
       const std::lock_guard<std::mutex> hold(mutex);
-      unserved = !polling;
-      // Seen by a thread that stops polling for waiting work before it
-      // read the wake.
-      asked = true;
-    }
-    if (rewatch) {
-      Wake();
-    }
-    if (unserved) {
-      turns.notify_all();
-    }
-  }
-
-  // Runs `send` on the caller's thread, which may wait for callbacks of
-  // the thread with the I/O but never for posted work (an answer that may
-  // be long in coming): with such work running, or posted calls still to
-  // go out before this one, `send` is posted too. `answered`: a reply is
-  // to be read. False once the loop has ended.
-  bool SendSoon(std::function<void()> send, bool answered) {
-    const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock<std::mutex> hold(mutex);
-    const bool callback = user == self; // the connection is this thread's already
-    if (!callback) {
-      freed.wait(hold, [this] { return user == std::thread::id() || runningPosted; });
-      if (ended || runningPosted || !work.empty()) {
-        hold.unlock();
-        return Post(std::move(send));
+      if (ending) {
+        return;
       }
-      user = self;
+      handedOn.push_back(std::move(item));
     }
-    hold.unlock();
-    try {
-      send();
-    } catch (const std::exception&) {
-      // As on the thread with the I/O: a failed call is answered through
-      // its own callback.
-    }
-    // The thread with the I/O polls for what it knew: a reply to read,
-    // what is still to be written, or a deadline, is its to watch.
-    bool rewatch = true;
-    try {
-      const auto data = connection->getEventLoopPollData();
-      rewatch = (data.events & POLLOUT) != 0 || data.getPollTimeout() >= 0;
-    } catch (const std::exception&) {
-      // Looked at afresh.
-    }
-    if (!callback) {
-      hold.lock();
-      LetGo();
-      hold.unlock();
-    }
-    if (answered || rewatch) {
-      ServeSoon(rewatch);
-    }
-    return true;
+    due.notify_one();
   }
 
-  // A Notify's answer is to come (+1), or came or never will (-1).
-  void Await(int change) {
-    const std::lock_guard<std::mutex> hold(mutex);
-    awaited += change;
-  }
+  // A waiting call's answer, settled by the connection thread.
+  template <class Result> struct Answer {
+    bool done = false;
+    Result value{};
+  };
 
-  // Only from a callback of the connection, which runs with the I/O: the
-  // thread that runs it leaves the I/O once the callbacks are done.
-  void Deliver(std::function<void()> item) {
-    const std::lock_guard<std::mutex> hold(mutex);
-    waiting.push_back(std::move(item));
-  }
-
-  // Runs `query` with the I/O and waits for its answer; `fallback`
-  // when the bus has ended.
-  template <class Result> Result Ask(std::function<Result()> query, Result fallback) {
-    auto promise = std::make_shared<std::promise<Result>>();
-    std::future<Result> answer = promise->get_future();
-    const bool posted = Post([promise, query = std::move(query), fallback]() {
-      try {
-        promise->set_value(query());
-      } catch (const std::exception&) {
-        promise->set_value(fallback);
+  template <class Result> void Settle(Answer<Result>& answer, std::optional<Result> value) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      if (value) {
+        answer.value = std::move(*value);
       }
-    });
-    if (!posted) {
+      answer.done = true;
+    }
+    settled.notify_all();
+  }
+
+  // Posts `work`, which settles the answer, and waits for it; `fallback`
+  // when the bus ends first. Never on the connection thread, which would
+  // wait for itself.
+  template <class Result>
+  Result Await(std::function<void(const std::shared_ptr<Answer<Result>>&)> work, Result fallback) {
+    if (std::this_thread::get_id() == connectionId) {
       return fallback;
     }
-    return answer.get();
+    auto answer = std::make_shared<Answer<Result>>();
+    answer->value = fallback;
+    if (!Post([work = std::move(work), answer] { work(answer); })) {
+      return fallback;
+    }
+    std::unique_lock<std::mutex> hold(mutex);
+    settled.wait(hold, [this, &answer] { return answer->done || closed; });
+    return answer->done ? std::move(answer->value) : fallback;
+  }
+
+  // A method call of the server (`toServer`) or of the bus itself, with
+  // the arguments that `write` adds; its reply is `read`.
+  template <class Result>
+  Result Ask(bool toServer, const char* member, std::function<void(sdbus::MethodCall&)> write,
+             std::function<Result(sdbus::MethodReply&)> read, Result fallback) {
+    return Await<Result>(
+        [this, toServer, member, write = std::move(write), read = std::move(read)](const auto& answer) {
+          try {
+            sdbus::IProxy& proxy = toServer ? *notifications : *daemon;
+            auto call = proxy.createMethodCall(toServer ? kNotificationsInterface : kBusInterface, member);
+            write(call);
+            proxy.callMethod(
+                call,
+                // Called by the bus library, which must never see an exception.
+                [this, answer, read](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
+                  std::optional<Result> value;
+                  try {
+                    if (error == nullptr) {
+                      value = read(reply);
+                    }
+                  } catch (const std::exception&) {
+                    // An answer of the wrong type: the fallback.
+                  }
+                  Settle(*answer, std::move(value));
+                },
+                kCallTimeoutMicroseconds);
+          } catch (const std::exception&) {
+            Settle<Result>(*answer, std::nullopt);
+          }
+        },
+        std::move(fallback));
   }
 
   // Called by the bus library, which must never see an exception: a
@@ -502,11 +435,12 @@ std::unique_ptr<SessionBus> SessionBus::Open(std::string& why, const ThreadStart
     }
     // From here the end is the bus's own, whatever else fails.
     std::unique_ptr<SessionBus> bus(new SessionBus(loop));
-    for (int index = 0; index < 2; ++index) {
-      // Each thread keeps the loop: one left behind at the end still finds it.
-      auto run = [loop, index] { loop->Run(index); };
-      loop->threads[index] = start ? start(run) : std::thread(run);
-    }
+    // Each thread keeps the loop: one left behind at the end still finds it.
+    auto connect = [loop] { loop->RunConnection(); };
+    auto deliver = [loop] { loop->RunDelivery(); };
+    loop->connectionThread = start ? start(connect) : std::thread(connect);
+    loop->connectionId = loop->connectionThread.get_id();
+    loop->deliveryThread = start ? start(deliver) : std::thread(deliver);
     return bus;
   } catch (const sdbus::Error& error) {
     why = error.getMessage().empty() ? error.getName() : error.getMessage();
@@ -519,117 +453,88 @@ std::unique_ptr<SessionBus> SessionBus::Open(std::string& why, const ThreadStart
 SessionBus::~SessionBus() {
   Loop& loop = *loop_;
   const std::thread::id self = std::this_thread::get_id();
-  // Whether the thread at `index` is done or is none to wait for: the one
-  // that ends the bus (from work that waits) cannot wait for itself.
-  const auto done = [&loop, self](int index) {
-    return loop.finished[index] || !loop.threads[index].joinable() || loop.threads[index].get_id() == self;
-  };
-  std::deque<std::function<void()>> work;
-  std::deque<std::function<void()>> waiting;
+  {
+    const std::lock_guard<std::mutex> hold(loop.mutex);
+    loop.ending = true;
+  }
+  loop.due.notify_all();
+  loop.Wake();
+  // The connection thread sends the last calls and may still run a
+  // callback, which reaches the bus's owner: it is waited for.
+  std::thread& connection = loop.connectionThread;
+  if (connection.joinable()) {
+    if (connection.get_id() != self) {
+      connection.join();
+    } else {
+      connection.detach();
+    }
+  }
+  // The delivery thread is given the grace: its work may wait for a lock
+  // that the ending thread holds, and is then left to end by itself, with
+  // its own hold on the loop. It cannot wait for itself.
+  std::thread& delivery = loop.deliveryThread;
+  std::deque<std::function<void()>> dropped;
+  bool delivered = false;
   {
     std::unique_lock<std::mutex> hold(loop.mutex);
-    loop.ended = true;
-    loop.turns.notify_all();
-    loop.Wake();
-    // The thread with the I/O sends the last calls and may still run
-    // callbacks, which reach the bus's owner: it is waited for. Only
-    // waiting work may wait for a lock that the ending thread holds.
-    loop.turns.wait(hold, [&loop, &done] {
-      return (loop.deliverer == 0 || done(0)) && (loop.deliverer == 1 || done(1));
-    });
-    static_cast<void>(loop.turns.wait_for(hold, kEndGrace, [&done] { return done(0) && done(1); }));
-    work.swap(loop.work);
-    waiting.swap(loop.waiting);
+    if (delivery.joinable() && delivery.get_id() != self) {
+      delivered = loop.settled.wait_for(hold, kEndGrace, [&loop] { return loop.delivered; });
+    }
+    dropped.swap(loop.handedOn);
   }
-  // A thread that still runs waiting work after the grace is left to
-  // finish by itself, with its own hold on the loop.
-  for (int index = 0; index < 2; ++index) {
-    std::thread& thread = loop.threads[index];
-    if (!thread.joinable()) {
-      continue;
-    }
-    bool finished = false;
-    {
-      const std::lock_guard<std::mutex> hold(loop.mutex);
-      finished = loop.finished[index];
-    }
-    if (finished && thread.get_id() != self) {
-      thread.join();
+  if (delivery.joinable()) {
+    if (delivered) {
+      delivery.join();
     } else {
-      thread.detach();
+      delivery.detach();
     }
   }
-  // Dropped here, off every lock: calls that never went out and work that
-  // was still due. The connection ends with the last hold on the loop.
+  // Work that was still due is dropped here, off every lock. The loop
+  // goes with the last hold on it.
 }
 
-void SessionBus::Deliver(std::function<void()> work) { loop_->Deliver(std::move(work)); }
+void SessionBus::Deliver(std::function<void()> work) { loop_->HandOn(std::move(work)); }
+
+namespace {
+
+void NoArguments(sdbus::MethodCall& /*call*/) {}
+
+template <class T> T ReadOne(sdbus::MethodReply& reply) {
+  T value{};
+  reply >> value;
+  return value;
+}
+
+} // namespace
 
 bool SessionBus::NameHasOwner(const std::string& name) {
-  Loop* loop = loop_.get();
-  return loop->Ask<bool>(
-      [loop, name] {
-        auto call = loop->daemon->createMethodCall(kBusInterface, "NameHasOwner");
-        call << name;
-        auto reply = call.send(kCallTimeoutMicroseconds);
-        bool owned = false;
-        reply >> owned;
-        return owned;
-      },
-      false);
+  return loop_->Ask<bool>(
+      false, "NameHasOwner", [name](sdbus::MethodCall& call) { call << name; }, ReadOne<bool>, false);
 }
 
 bool SessionBus::IsActivatable(const std::string& name) {
-  Loop* loop = loop_.get();
-  return loop->Ask<bool>(
-      [loop, name] {
-        auto call = loop->daemon->createMethodCall(kBusInterface, "ListActivatableNames");
-        auto reply = call.send(kCallTimeoutMicroseconds);
-        std::vector<std::string> names;
-        reply >> names;
-        for (const std::string& each : names) {
-          if (each == name) {
-            return true;
-          }
-        }
-        return false;
+  return loop_->Ask<bool>(
+      false, "ListActivatableNames", NoArguments,
+      [name](sdbus::MethodReply& reply) {
+        const auto names = ReadOne<std::vector<std::string>>(reply);
+        return std::find(names.begin(), names.end(), name) != names.end();
       },
       false);
 }
 
 std::string SessionBus::NameOwner(const std::string& name) {
-  Loop* loop = loop_.get();
-  return loop->Ask<std::string>(
-      [loop, name] {
-        auto call = loop->daemon->createMethodCall(kBusInterface, "GetNameOwner");
-        call << name;
-        auto reply = call.send(kCallTimeoutMicroseconds);
-        std::string owner;
-        reply >> owner;
-        return owner;
-      },
-      {});
+  return loop_->Ask<std::string>(false, "GetNameOwner", [name](sdbus::MethodCall& call) { call << name; },
+                                 ReadOne<std::string>, {});
 }
 
 std::string SessionBus::BusId() {
-  Loop* loop = loop_.get();
-  return loop->Ask<std::string>(
-      [loop] {
-        auto call = loop->daemon->createMethodCall(kBusInterface, "GetId");
-        auto reply = call.send(kCallTimeoutMicroseconds);
-        std::string id;
-        reply >> id;
-        return id;
-      },
-      {});
+  return loop_->Ask<std::string>(false, "GetId", NoArguments, ReadOne<std::string>, {});
 }
 
 std::optional<ServerInformation> SessionBus::GetServerInformation() {
-  Loop* loop = loop_.get();
-  return loop->Ask<std::optional<ServerInformation>>(
-      [loop]() -> std::optional<ServerInformation> {
-        auto call = loop->notifications->createMethodCall(kNotificationsInterface, "GetServerInformation");
-        auto reply = call.send(kCallTimeoutMicroseconds);
+  return loop_->Ask<std::optional<ServerInformation>>(
+      true, "GetServerInformation", NoArguments,
+      [](sdbus::MethodReply& reply) -> std::optional<ServerInformation> {
         ServerInformation information;
         reply >> information.name >> information.vendor >> information.version >> information.specVersion;
         return information;
@@ -638,84 +543,74 @@ std::optional<ServerInformation> SessionBus::GetServerInformation() {
 }
 
 std::vector<std::string> SessionBus::GetCapabilities() {
-  Loop* loop = loop_.get();
-  return loop->Ask<std::vector<std::string>>(
-      [loop] {
-        auto call = loop->notifications->createMethodCall(kNotificationsInterface, "GetCapabilities");
-        auto reply = call.send(kCallTimeoutMicroseconds);
-        std::vector<std::string> capabilities;
-        reply >> capabilities;
-        return capabilities;
-      },
-      {});
+  return loop_->Ask<std::vector<std::string>>(true, "GetCapabilities", NoArguments,
+                                              ReadOne<std::vector<std::string>>, {});
 }
 
 bool SessionBus::Subscribe(NotificationSignals signals) {
   Loop* loop = loop_.get();
-  return loop->Ask<bool>(
-      [loop, signals = std::move(signals)]() mutable {
-        loop->signals = std::move(signals);
-        const auto handler = [loop](sdbus::Message& message) { loop->OnSignal(message); };
-        // By the well-known name: the bus resolves it to whoever owns it,
-        // so a restarted server is heard as well.
-        loop->matches.push_back(loop->connection->addMatch(
-            std::string("type='signal',sender='") + kNotificationsName + "',interface='" +
-                kNotificationsInterface + "',path='" + kNotificationsPath + "'",
-            handler));
-        loop->matches.push_back(loop->connection->addMatch(
-            std::string("type='signal',sender='") + kBusName + "',interface='" + kBusInterface +
-                "',member='NameOwnerChanged',arg0='" + kNotificationsName + "'",
-            handler));
-        return true;
+  return loop->Await<bool>(
+      [loop, signals = std::move(signals)](const std::shared_ptr<Loop::Answer<bool>>& answer) mutable {
+        bool subscribed = false;
+        try {
+          loop->signals = std::move(signals);
+          const auto handler = [loop](sdbus::Message& message) { loop->OnSignal(message); };
+          // By the well-known name: the bus resolves it to whoever owns it,
+          // so a restarted server is heard as well.
+          loop->matches.push_back(loop->connection->addMatch(
+              std::string("type='signal',sender='") + kNotificationsName + "',interface='" +
+                  kNotificationsInterface + "',path='" + kNotificationsPath + "'",
+              handler));
+          loop->matches.push_back(loop->connection->addMatch(
+              std::string("type='signal',sender='") + kBusName + "',interface='" + kBusInterface +
+                  "',member='NameOwnerChanged',arg0='" + kNotificationsName + "'",
+              handler));
+          subscribed = true;
+        } catch (const std::exception&) {
+          // Refused: not subscribed.
+        }
+        loop->Settle<bool>(*answer, subscribed);
       },
       false);
 }
 
 void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> done) {
   Loop* loop = loop_.get();
-  // Counted as awaited until `done` runs, however it is answered.
-  loop->Await(+1);
-  auto shared = std::make_shared<std::function<void(const BusReply&)>>(
-      [loop, done = std::move(done)](const BusReply& reply) {
-        loop->Await(-1);
-        done(reply);
-      });
-  const bool posted = loop->SendSoon(
-      [loop, call = std::move(call), shared] {
-        try {
-          auto message = loop->notifications->createMethodCall(kNotificationsInterface, "Notify");
-          std::map<std::string, sdbus::Variant> hints;
-          for (const auto& [name, value] : call.hints) {
-            hints.emplace(name, sdbus::Variant(value));
-          }
-          for (const auto& [name, value] : call.byteHints) {
-            hints.emplace(name, sdbus::Variant(value));
-          }
-          for (const auto& [name, value] : call.booleanHints) {
-            hints.emplace(name, sdbus::Variant(value));
-          }
-          message << call.appName << call.replacesId << call.appIcon << call.summary << call.body
-                  << call.actions << hints << call.expireTimeout;
-          loop->notifications->callMethod(
-              message,
-              // Called by the bus library, which must never see an exception.
-              [shared](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
-                try {
-                  (*shared)(error != nullptr ? ErrorReply(*error) : ReadNotifyReply(reply));
-                } catch (const std::exception&) {
-                  // Out of memory for the answer: the caller's own wait decides.
-                }
-              },
-              kNoTimeout);
-        } catch (const sdbus::Error& error) {
-          (*shared)(ErrorReply(error));
-        } catch (const std::exception&) {
-          BusReply unsent;
-          unsent.errorName = "org.freedesktop.DBus.Error.NoMemory";
-          (*shared)(unsent);
-        }
-      },
-      true);
+  auto shared = std::make_shared<std::function<void(const BusReply&)>>(std::move(done));
+  const bool posted = loop->Post([loop, call = std::move(call), shared] {
+    try {
+      auto message = loop->notifications->createMethodCall(kNotificationsInterface, "Notify");
+      std::map<std::string, sdbus::Variant> hints;
+      for (const auto& [name, value] : call.hints) {
+        hints.emplace(name, sdbus::Variant(value));
+      }
+      for (const auto& [name, value] : call.byteHints) {
+        hints.emplace(name, sdbus::Variant(value));
+      }
+      for (const auto& [name, value] : call.booleanHints) {
+        hints.emplace(name, sdbus::Variant(value));
+      }
+      message << call.appName << call.replacesId << call.appIcon << call.summary << call.body << call.actions
+              << hints << call.expireTimeout;
+      loop->notifications->callMethod(
+          message,
+          // Called by the bus library, which must never see an exception.
+          [shared](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
+            try {
+              (*shared)(error != nullptr ? ErrorReply(*error) : ReadNotifyReply(reply));
+            } catch (const std::exception&) {
+              // Out of memory for the answer: the caller's own wait decides.
+            }
+          },
+          kNoTimeout);
+    } catch (const sdbus::Error& error) {
+      (*shared)(ErrorReply(error));
+    } catch (const std::exception&) {
+      BusReply unsent;
+      unsent.errorName = "org.freedesktop.DBus.Error.NoMemory";
+      (*shared)(unsent);
+    }
+  });
   if (!posted) {
     (*shared)(Ended());
   }
@@ -723,14 +618,13 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
 
 void SessionBus::CloseNotification(std::uint32_t id) {
   Loop* loop = loop_.get();
-  static_cast<void>(loop->SendSoon(
-      [loop, id] {
-        auto message = loop->notifications->createMethodCall(kNotificationsInterface, "CloseNotification");
-        message << id;
-        message.dontExpectReply();
-        static_cast<void>(message.send(0));
-      },
-      false));
+  static_cast<void>(loop->Post([loop, id] {
+    auto message = loop->notifications->createMethodCall(kNotificationsInterface, "CloseNotification");
+    message << id;
+    message.dontExpectReply();
+    static_cast<void>(message.send(0));
+    loop->unconfirmed = true;
+  }));
 }
 
 std::uint64_t SessionBus::MalformedSignals() const { return loop_->malformed.load(); }

@@ -3,15 +3,50 @@
 // product's use of the D-Bus library sits behind this header (sdbus-c++
 // 1.x today); the server side is the tests' own (tests/desktop).
 //
-// One connection and two threads. At any time one of them has the I/O: it
-// runs the posted calls and every callback of a reply or a signal. Such a
-// callback must not wait for anything that may wait for the bus; the
-// waiting calls below must never be made from one. A call that does not
-// wait goes out on the caller's own thread when the connection is free
-// and nothing posted before is still to go, else it is posted. Work that
-// may wait (Deliver) runs on the thread that read it, which leaves the I/O
-// to the other thread first: at once when an answer or posted work is
-// due, else as soon as a call asks for one. Native only.
+// The design of the desktop's threads, which desktop_notifications.h and
+// docs/internal.md point to. Each of the bus's two threads has one job:
+//
+// - The connection thread alone uses the connection. It sends every call,
+//   which the callers post to it (a call that needs an answer waits for
+//   it; Show's wait for Notify's answer is the presentation's own, and
+//   bounded), reads every message, and runs the callbacks of replies and
+//   signals. A callback only looks up and hands on: it takes no lock that
+//   is held while someone waits, and whatever may block (the host's
+//   handlers behind the module's lock, the file of shown labels behind
+//   another process's lock) it hands on to the delivery thread (Deliver).
+// - The delivery thread alone runs what was handed on, one item at a
+//   time, in the order given, which is the order of the server's messages.
+//   Such work may wait for anything, a call of this bus too (a host's
+//   handler that shows a toast): the connection thread reads its answer.
+//
+// The connection thread goes round Sending (what was posted so far),
+// Reading (the messages at hand, with their callbacks) and Polling (the
+// socket, a post's wake-up through an event descriptor, the library's next
+// timeout); at the end it is Flushing (what was posted before the end
+// still goes out, and a round trip with the server, a second at most,
+// confirms the calls that have no answer; no other answer is read) and
+// then Closed, having closed the connection. The delivery thread is Waiting (for work or the end) or
+// Delivering one item; at the end it is Done, and work still due is
+// dropped. What they share sits under one mutex: the posted calls, the
+// work handed on, the end, and whether each thread is done, with one
+// condition variable for the delivery thread's work and one for the
+// answers of waiting calls and the threads' ends.
+//
+// The presentation (desktop_notifications.cpp) on these threads: Notify's
+// answer records the toast on the connection thread, before any later
+// signal is looked at; a signal's callback finds its toast and hands the
+// event on, so the host hears its events on the delivery thread, one at a
+// time, in the server's order. The file of shown labels changes on the
+// delivery thread (a close's forgetting, before its event) or on the
+// caller's (Show's record, a removal), never on the connection thread. A
+// host's handler on the delivery thread may show, hide and tear down:
+// Show waits for an answer that the connection thread reads, Hide only
+// posts.
+//
+// The end waits for the connection thread however long a callback runs
+// (callbacks reach the bus's owner), and for the delivery thread for 2 s:
+// its work may wait for a lock that the ending thread holds, and is then
+// left to end by itself, with its own hold on the shared state. Native only.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +98,7 @@ struct BusReply {
 bool MeansNoServer(const std::string& errorName);
 bool MeansTimeout(const std::string& errorName);
 
-// What a client hears; each runs as a callback, with the I/O.
+// What a client hears; each runs as a callback, on the connection thread.
 struct NotificationSignals {
   std::function<void(const std::string& sender, std::uint32_t id, const std::string& actionKey)>
       actionInvoked;
@@ -81,18 +116,18 @@ public:
   // bus) and starts the bus threads (plain threads without `start`); null,
   // with the reason, without a bus.
   static std::unique_ptr<SessionBus> Open(std::string& why, const ThreadStart& start = {}) noexcept;
-  // Ends the bus threads and closes the connection: calls posted before
-  // still go out, and a callback that runs is waited for; callbacks and
-  // waiting work that were still due are dropped. Waiting work that has
-  // not ended within a grace of 2 s is left to end by itself (it may wait
-  // for a lock of the ending thread).
+  // Ends the bus threads as the header comment says: calls posted before
+  // still go out, a callback that runs is waited for, messages and work
+  // still due are dropped.
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
   SessionBus(SessionBus&&) = delete;
   SessionBus& operator=(SessionBus&&) = delete;
 
-  // Waiting calls, each answered by the bus thread.
+  // Waiting calls, each sent and answered by the connection thread, never
+  // made on it (there they answer the fallback at once): false or empty
+  // when the bus ends first.
   bool NameHasOwner(const std::string& name);
   bool IsActivatable(const std::string& name);
   // The unique name that owns `name`; empty for nobody.
@@ -106,10 +141,10 @@ public:
   bool Subscribe(NotificationSignals signals);
 
   // Calls that do not wait. `done` runs once, unless the bus ends first: as
-  // a reply's callback, or on the caller's thread when the call could not
-  // be sent. Notify has no timeout of the bus's own: the caller decides how
-  // long an answer is waited for, and a later answer still arrives, until
-  // the server leaves the bus.
+  // a reply's callback, or on the caller's thread when the bus has ended.
+  // Notify has no timeout of the bus's own: the caller decides how long an
+  // answer is waited for, and a later answer still arrives, until the
+  // server leaves the bus.
   void Notify(NotifyCall call, std::function<void(const BusReply&)> done);
   void CloseNotification(std::uint32_t id);
 
@@ -117,10 +152,8 @@ public:
   // arguments were not the protocol's; for debugging a faulty server.
   std::uint64_t MalformedSignals() const;
 
-  // Only from a callback: runs `work` once the callbacks at hand are done,
-  // on the same thread, which leaves the I/O to the other. Such work may
-  // wait (for the module's lock, or for a Show that calls the bus) and
-  // runs one item at a time, in the order given.
+  // Hands `work` on to the delivery thread, after the work given before;
+  // a callback's way to do what may wait. Dropped once the bus ends.
   void Deliver(std::function<void()> work);
 
   struct Loop;

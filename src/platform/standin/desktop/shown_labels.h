@@ -22,8 +22,8 @@
 // Every change takes the file's lock (shown-labels.lock beside it), for
 // about a second at most: a change that finds it held longer by another
 // process goes on without the file, and so does every change after it at
-// once, until one finds the lock free. No change is made on a thread
-// that has the bus's I/O.
+// once, until one finds the lock free. No change is made on the bus's
+// connection thread.
 //
 // An entry is only as good as the server's ids: a server that gives a
 // freed id again (none should) may give it to another program's toast, and
