@@ -10,6 +10,7 @@
 #include "platform/standin/originated_error.h"
 #include "platform/standin/shortcut_names.h"
 #include "platform/standin/utf8.h"
+#include "platform/standin/xml_escape.h"
 #include "platform/winrt_notifications.h"
 
 #include <algorithm>
@@ -282,26 +283,6 @@ void EndDesktop() {
   bus.reset();
 }
 
-std::string EscapeMarkup(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
-
 // The shortcut's name, which the program's user knows it by.
 std::string AppNameFor(const std::string& appId) {
   std::string name = ShortcutNameFor(appId);
@@ -341,14 +322,12 @@ void OriginateBusError(HRESULT result, const BusReply& reply) noexcept {
   }
 }
 
-std::string Utf8(const WideString& text) { return Narrow(text.data(), text.size()); }
-
 // The image-path hint: a file:// URI of the image's absolute path, what a
 // URI cannot hold as it stands percent-encoded.
 std::string ImageUri(const WideString& source) {
   const std::optional<std::string> path = ImageFilePath(source);
   if (!path) {
-    return Utf8(source); // an icon name, or another scheme: as it stands
+    return Narrow(source); // an icon name, or another scheme: as it stands
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
@@ -371,7 +350,7 @@ std::string ImageUri(const WideString& source) {
 // A button's action key: its arguments where they make one, else its place.
 std::string ActionKey(const WideString& arguments, std::size_t index,
                       const std::map<std::string, WideString>& taken) {
-  std::string key = Utf8(arguments);
+  std::string key = Narrow(arguments);
   if (key.empty() || taken.count(key) != 0) {
     key = "button-" + std::to_string(index + 1);
   }
@@ -406,13 +385,13 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
   NotifyCall& call = prepared.call;
   call.appName = AppNameFor(appId);
   if (!content.texts.empty()) {
-    call.summary = Utf8(content.texts[0]);
+    call.summary = Narrow(content.texts[0]);
   }
   if (content.texts.size() > 1) {
-    call.body = Utf8(content.texts[1]);
+    call.body = Narrow(content.texts[1]);
   }
   if (!content.attribution.empty()) {
-    call.body += (call.body.empty() ? "" : "\n") + Utf8(content.attribution);
+    call.body += (call.body.empty() ? "" : "\n") + Narrow(content.attribution);
   }
   if (!content.image.empty()) {
     call.hints["image-path"] = ImageUri(content.image);
@@ -425,7 +404,7 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
       const std::string key = ActionKey(content.actions[index].arguments, index, prepared.actions);
       prepared.actions[key] = content.actions[index].arguments;
       call.actions.push_back(key);
-      call.actions.push_back(Utf8(content.actions[index].label));
+      call.actions.push_back(Narrow(content.actions[index].label));
     }
   }
   if (content.scenario == u"urgent" || content.scenario == u"alarm") {
@@ -442,7 +421,7 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
     call.booleanHints["transient"] = true;
   }
   if (!content.category.empty()) {
-    call.hints["category"] = Utf8(content.category);
+    call.hints["category"] = Narrow(content.category);
   }
   call.expireTimeout = ExpireTimeout(content);
   return prepared;
@@ -657,7 +636,9 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
       unavailable = desktop.unavailable;
     } else {
       if (desktop.bodyMarkup) {
-        prepared.call.body = EscapeMarkup(prepared.call.body);
+        std::string escaped;
+        AppendXmlEscaped(escaped, prepared.call.body, XmlPlace::Text);
+        prepared.call.body = std::move(escaped);
       }
       prepared.call.replacesId = ReplacedId(desktop, appId, content);
       busId = desktop.busId;
