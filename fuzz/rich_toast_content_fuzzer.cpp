@@ -225,7 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool refusable = content.size < BREVANOTE_TOAST_SIZE_V1 || !title.present || !body.present ||
                          buttonCount > BREVANOTE_MAX_BUTTONS || buttonsIncomplete || content.duration < 0 ||
                          content.duration > 1 || content.scenario < 0 || content.scenario > 3 ||
-                         tag.Shown().size() > 64 || group.Shown().size() > 64 || givenCategory.size() > 64;
+                         tag.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
+                         group.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
+                         givenCategory.size() > BREVANOTE_MAX_CATEGORY_LENGTH;
   Check((hr == E_INVALIDARG) == refusable, "E_INVALIDARG exactly for a struct the content cannot hold");
   if (hr == E_INVALIDARG) {
     Check(id == kUntouched && standin::ScreenLog().empty(), "a refused struct shows nothing");

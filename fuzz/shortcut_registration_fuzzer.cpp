@@ -4,6 +4,7 @@
 // may be written or deleted; inside it only the wanted shortcut appears and
 // only the remembered one goes; "LnkName" only ever names a saved shortcut
 // in the Programs folder.
+#include "brevanote.h"
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
@@ -21,7 +22,7 @@ using standin::RegistryValue;
 
 namespace {
 
-const WideString kSettingsRootKey = u"Software\\ZalvorinkLab\\protected\\TXD13";
+const WideString kSettingsRootKey = BREVANOTE_SETTINGS_ROOT_KEY;
 const WideString kSettingsKey = kSettingsRootKey + u"\\Brevanote";
 const WideString kProgramsBelowAppData = u"\\Microsoft\\Windows\\Start Menu\\Programs\\";
 // Past the native path limit (4096 bytes) in any encoding and past every

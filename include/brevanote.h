@@ -162,6 +162,58 @@ enum BrevanoteNotificationSetting {
 /* The most buttons one toast can carry. */
 #define BREVANOTE_MAX_BUTTONS 5
 
+/* The longest tag or group (the platform's own limit, from Windows 10
+ * build 15063 on) and the longest category a toast may have, in UTF-16
+ * units without the terminating 0; a longer one is refused with
+ * BREVANOTE_E_INVALIDARG. */
+#define BREVANOTE_MAX_LABEL_LENGTH 64
+#define BREVANOTE_MAX_CATEGORY_LENGTH 64
+
+/*
+ * The failure codes that the module returns of its own (beside the codes
+ * of the platform that it passes on), each under the system's name for it
+ * after the prefix BREVANOTE_; the ERROR_ ones are the HRESULT of that
+ * Win32 error, as HRESULT_FROM_WIN32 makes it.
+ */
+#if defined(__cplusplus)
+#define BREVANOTE_HRESULT_OF(bits) static_cast<BrevanoteHRESULT>(bits)
+#else
+#define BREVANOTE_HRESULT_OF(bits) ((BrevanoteHRESULT)(bits))
+#endif
+/* An argument was refused (the checks of each export). */
+#define BREVANOTE_E_INVALIDARG BREVANOTE_HRESULT_OF(0x80070057UL)
+/* A failure that has no code of its own, e.g. a Failed event's when the
+ * platform gave none. */
+#define BREVANOTE_E_FAIL BREVANOTE_HRESULT_OF(0x80004005UL)
+/* InitializeToastsWithOptions with BrevanoteShortcutRequireExisting: no
+ * shortcut of that name. */
+#define BREVANOTE_ERROR_FILE_NOT_FOUND BREVANOTE_HRESULT_OF(0x80070002UL)
+/* GetLastToastErrorText: the buffer is too short; initialization: a path
+ * of the shortcut would be too long. */
+#define BREVANOTE_ERROR_INSUFFICIENT_BUFFER BREVANOTE_HRESULT_OF(0x8007007AUL)
+/* Initialization: a link inside the Programs folder would put the
+ * shortcut outside it. */
+#define BREVANOTE_ERROR_REPARSE_POINT_ENCOUNTERED BREVANOTE_HRESULT_OF(0x8007112BUL)
+/* Linux: no notification server answered on the session bus (or there is
+ * no session bus), so a toast cannot be shown. */
+#define BREVANOTE_ERROR_SERVICE_NOT_ACTIVE BREVANOTE_HRESULT_OF(0x80070426UL)
+/* Linux: the notification server did not answer in time. */
+#define BREVANOTE_ERROR_TIMEOUT BREVANOTE_HRESULT_OF(0x800705B4UL)
+/* Linux: the notification server answered with an error (its words are
+ * GetLastToastErrorText's). */
+#define BREVANOTE_ERROR_REQUEST_REFUSED BREVANOTE_HRESULT_OF(0x800710E0UL)
+
+/*
+ * The settings root key under HKEY_CURRENT_USER, which the host's
+ * installer creates: the module only opens it, and without it remembers
+ * no shortcut and writes it anew at every initialization. As plain
+ * ASCII and as BrevanoteChar (a BREVANOTE_TEXT literal: on Linux C11 or
+ * C++11).
+ */
+#define BREVANOTE_SETTINGS_ROOT_KEY_ASCII "Software\\ZalvorinkLab\\protected\\TXD13"
+#define BREVANOTE_TEXT_OF_MACRO(name) BREVANOTE_TEXT(name)
+#define BREVANOTE_SETTINGS_ROOT_KEY BREVANOTE_TEXT_OF_MACRO(BREVANOTE_SETTINGS_ROOT_KEY_ASCII)
+
 /* One event, as the handler receives it. Valid during the call only. */
 typedef struct BrevanoteToastEvent {
   uint32_t size;

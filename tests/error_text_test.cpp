@@ -2,6 +2,7 @@
 // failing export call reach the host, and only for that call, else the
 // system's message for the code; the copy's contract (truncation, the
 // length, null arguments).
+#include "brevanote.h"
 #include "platform/interface_ref.h"
 #include "platform/platform_error_text.h"
 #include "platform/restricted_error_info.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr HRESULT kRefused = static_cast<HRESULT>(0x800710E0u);
-constexpr HRESULT kBufferTooSmall = static_cast<HRESULT>(0x8007007Au);
+constexpr HRESULT kRefused = BREVANOTE_ERROR_REQUEST_REFUSED;
+constexpr HRESULT kBufferTooSmall = BREVANOTE_ERROR_INSUFFICIENT_BUFFER;
 const WideString kWords = WIDE("org.freedesktop.Notifications.Error.Refused: too many toasts");
 // What a refusal without the platform's words leaves: the system's message
 // for the code, marked as such.

@@ -156,8 +156,10 @@ TEST(GenericToastContentCheck, RefusesWhatTheContentCannotHold) {
   const BrevanoteButton six[6] = {fine, fine, fine, fine, fine, fine};
   const BrevanoteButton noLabel{nullptr, WIDE("a")};
   const BrevanoteButton noArguments{WIDE("L"), nullptr};
-  const std::u16string tag64(64, u't');
-  const std::u16string tag65(65, u't');
+  const std::u16string longest(BREVANOTE_MAX_LABEL_LENGTH, u't');
+  const std::u16string tooLong(BREVANOTE_MAX_LABEL_LENGTH + 1, u't');
+  const std::u16string longestCategory(BREVANOTE_MAX_CATEGORY_LENGTH, u'c');
+  const std::u16string tooLongCategory(BREVANOTE_MAX_CATEGORY_LENGTH + 1, u'c');
   struct Case {
     const char* label;
     void (*change)(BrevanoteToast&, const void*);
@@ -202,16 +204,18 @@ TEST(GenericToastContentCheck, RefusesWhatTheContentCannotHold) {
       {"unknown duration", [](BrevanoteToast& t, const void*) { t.duration = 2; }, nullptr, E_INVALIDARG},
       {"negative scenario", [](BrevanoteToast& t, const void*) { t.scenario = -1; }, nullptr, E_INVALIDARG},
       {"unknown scenario", [](BrevanoteToast& t, const void*) { t.scenario = 4; }, nullptr, E_INVALIDARG},
-      {"tag of 64", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
-       tag64.c_str(), S_OK},
-      {"tag of 65", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
-       tag65.c_str(), E_INVALIDARG},
-      {"group of 65", [](BrevanoteToast& t, const void* s) { t.group = static_cast<const WCHAR*>(s); },
-       tag65.c_str(), E_INVALIDARG},
-      {"category of 64", [](BrevanoteToast& t, const void* s) { t.category = static_cast<const WCHAR*>(s); },
-       tag64.c_str(), S_OK},
-      {"category of 65", [](BrevanoteToast& t, const void* s) { t.category = static_cast<const WCHAR*>(s); },
-       tag65.c_str(), E_INVALIDARG},
+      {"longest tag", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
+       longest.c_str(), S_OK},
+      {"tag too long", [](BrevanoteToast& t, const void* s) { t.tag = static_cast<const WCHAR*>(s); },
+       tooLong.c_str(), E_INVALIDARG},
+      {"group too long", [](BrevanoteToast& t, const void* s) { t.group = static_cast<const WCHAR*>(s); },
+       tooLong.c_str(), E_INVALIDARG},
+      {"longest category",
+       [](BrevanoteToast& t, const void* s) { t.category = static_cast<const WCHAR*>(s); },
+       longestCategory.c_str(), S_OK},
+      {"category too long",
+       [](BrevanoteToast& t, const void* s) { t.category = static_cast<const WCHAR*>(s); },
+       tooLongCategory.c_str(), E_INVALIDARG},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.label);

@@ -8,7 +8,7 @@
 #include "failure_message.h"
 #include "module_exports.h"
 #include "settings_root_key.h"
-#include "text/utf.h"
+#include "src/text/utf.h"
 #include "toast_options.h"
 
 #include <chrono>

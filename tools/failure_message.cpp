@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "text/utf.h"
+#include "src/text/utf.h"
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -58,41 +58,61 @@ std::string Parenthesised(const std::string& system) {
   return system.empty() ? system : " (system: " + system + ")";
 }
 
+constexpr std::uint32_t Bits(BrevanoteHRESULT hr) { return static_cast<std::uint32_t>(hr); }
+
 struct Code {
   std::uint32_t value;
   const char* name;
   const char* meaning;
 };
 
-// The codes the module passes on from the platform most often, with what
-// they mean whatever the call.
+// A code of the module's own, with its name in brevanote.h after the
+// prefix, which is the system's name for it.
+#define MODULE_CODE(name) Bits(BREVANOTE_##name), #name
+
+// Codes of the platform, which the module passes on.
+constexpr std::uint32_t kOutOfMemory = 0x8007000Eu;
+constexpr std::uint32_t kPathNotFound = 0x80070003u;
+constexpr std::uint32_t kAccessDenied = 0x80070005u;
+constexpr std::uint32_t kGenFailure = 0x8007001Fu;
+constexpr std::uint32_t kDiskFull = 0x80070070u;
+constexpr std::uint32_t kInvalidName = 0x8007007Bu;
+constexpr std::uint32_t kBadPathname = 0x800700A1u;
+constexpr std::uint32_t kFilenameExcedRange = 0x800700CEu;
+constexpr std::uint32_t kClassNotRegistered = 0x80040154u;
+constexpr std::uint32_t kNotInitialized = 0x800401F0u;
+constexpr std::uint32_t kChangedMode = 0x80010106u;
+
+// The codes the module returns most often, its own and the platform's,
+// with what they mean whatever the call.
 constexpr Code kCodes[] = {
-    {0x80004005u, "E_FAIL", "unspecified failure"},
-    {0x8007000Eu, "E_OUTOFMEMORY", "out of memory"},
+    {MODULE_CODE(E_FAIL), "unspecified failure"},
+    {kOutOfMemory, "E_OUTOFMEMORY", "out of memory"},
     {0x80004001u, "E_NOTIMPL", "not implemented on this platform"},
     {0x80004002u, "E_NOINTERFACE", "the platform lacks an interface the module needs"},
-    {0x80070057u, "E_INVALIDARG", "an argument was refused"},
-    {0x80070002u, "ERROR_FILE_NOT_FOUND", "a file does not exist"},
-    {0x80070003u, "ERROR_PATH_NOT_FOUND", "a folder on the path does not exist"},
-    {0x80070005u, "E_ACCESSDENIED", "access denied"},
-    {0x8007001Fu, "ERROR_GEN_FAILURE", "the file system reported an error"},
-    {0x80070070u, "ERROR_DISK_FULL", "the disk is full"},
-    {0x8007007Au, "ERROR_INSUFFICIENT_BUFFER", "a path or text is too long"},
-    {0x8007007Bu, "ERROR_INVALID_NAME", "a file name is not valid"},
-    {0x800700A1u, "ERROR_BAD_PATHNAME", "the path is not valid (a name in it may be too long)"},
-    {0x800700CEu, "ERROR_FILENAME_EXCED_RANGE", "the path or a name in it is too long"},
-    {0x8007112Bu, "ERROR_REPARSE_POINT_ENCOUNTERED",
+    {MODULE_CODE(E_INVALIDARG), "an argument was refused"},
+    {MODULE_CODE(ERROR_FILE_NOT_FOUND), "a file does not exist"},
+    {kPathNotFound, "ERROR_PATH_NOT_FOUND", "a folder on the path does not exist"},
+    {kAccessDenied, "E_ACCESSDENIED", "access denied"},
+    {kGenFailure, "ERROR_GEN_FAILURE", "the file system reported an error"},
+    {kDiskFull, "ERROR_DISK_FULL", "the disk is full"},
+    {MODULE_CODE(ERROR_INSUFFICIENT_BUFFER), "a path or text is too long"},
+    {kInvalidName, "ERROR_INVALID_NAME", "a file name is not valid"},
+    {kBadPathname, "ERROR_BAD_PATHNAME", "the path is not valid (a name in it may be too long)"},
+    {kFilenameExcedRange, "ERROR_FILENAME_EXCED_RANGE", "the path or a name in it is too long"},
+    {MODULE_CODE(ERROR_REPARSE_POINT_ENCOUNTERED),
      "a link inside the Programs folder would put the shortcut outside it"},
     {0x80070490u, "ERROR_NOT_FOUND",
      "the toasts' application identity is not registered (the Start-menu shortcut is missing or not yet "
      "indexed)"},
-    {0x80040154u, "REGDB_E_CLASSNOTREG", "the notification platform is not available on this system"},
-    {0x800401F0u, "CO_E_NOTINITIALIZED", "the Windows Runtime is not initialized on this thread"},
-    {0x80010106u, "RPC_E_CHANGED_MODE", "this thread's runtime is already initialized in another mode"},
-    {0x80070426u, "ERROR_SERVICE_NOT_ACTIVE", "no notification server answered"},
-    {0x800705B4u, "ERROR_TIMEOUT", "the notification server did not answer in time"},
-    {0x800710E0u, "ERROR_OPERATION_REFUSED", "the notification server refused the toast"},
+    {kClassNotRegistered, "REGDB_E_CLASSNOTREG", "the notification platform is not available on this system"},
+    {kNotInitialized, "CO_E_NOTINITIALIZED", "the Windows Runtime is not initialized on this thread"},
+    {kChangedMode, "RPC_E_CHANGED_MODE", "this thread's runtime is already initialized in another mode"},
+    {MODULE_CODE(ERROR_SERVICE_NOT_ACTIVE), "no notification server answered"},
+    {MODULE_CODE(ERROR_TIMEOUT), "the notification server did not answer in time"},
+    {MODULE_CODE(ERROR_REQUEST_REFUSED), "the notification server refused the toast"},
 };
+#undef MODULE_CODE
 
 const Code* Find(std::uint32_t value) {
   for (const Code& code : kCodes) {
@@ -105,52 +125,53 @@ const Code* Find(std::uint32_t value) {
 
 struct Explanation {
   const char* step;    // what the call was doing when it failed
-  const char* meaning; // nothing: the code's general meaning
+  std::string meaning; // empty: the code's general meaning
 };
 
 // InitializeToasts starts the runtime, composes the shortcut's path from
 // APPDATA and the name, then writes the shortcut; the code tells which.
 Explanation OfInitialize(std::uint32_t value) {
   switch (value) {
-  case 0x80070057u:
+  case Bits(BREVANOTE_E_INVALIDARG):
     return {"composing the Start-menu shortcut's path",
             "APPDATA is absent or empty, or the shortcut name has a '..' segment"};
-  case 0x8007007Au:
+  case Bits(BREVANOTE_ERROR_INSUFFICIENT_BUFFER):
     return {"composing the Start-menu shortcut's path",
             "APPDATA or this program's own path has 260 characters or more"};
-  case 0x80004005u:
+  case Bits(BREVANOTE_E_FAIL):
     return {"writing the Start-menu shortcut", "this program's own path could not be read"};
-  case 0x80010106u:
-  case 0x800401F0u:
-    return {"starting the Windows Runtime", nullptr};
-  case 0x80070002u:
-  case 0x80070003u:
+  case kChangedMode:
+  case kNotInitialized:
+    return {"starting the Windows Runtime", {}};
+  case Bits(BREVANOTE_ERROR_FILE_NOT_FOUND):
+  case kPathNotFound:
     return {"writing the Start-menu shortcut",
             "a folder on its path does not exist (the Programs folder, or a sub folder that the name "
             "puts it in)"};
-  case 0x80070005u:
-  case 0x8007001Fu:
-  case 0x80070070u:
-  case 0x8007007Bu:
-  case 0x800700A1u:
-  case 0x800700CEu:
-  case 0x8007112Bu:
-    return {"writing the Start-menu shortcut", nullptr};
+  case kAccessDenied:
+  case kGenFailure:
+  case kDiskFull:
+  case kInvalidName:
+  case kBadPathname:
+  case kFilenameExcedRange:
+  case Bits(BREVANOTE_ERROR_REPARSE_POINT_ENCOUNTERED):
+    return {"writing the Start-menu shortcut", {}};
   default:
-    return {"starting the Windows Runtime or writing the Start-menu shortcut", nullptr};
+    return {"starting the Windows Runtime or writing the Start-menu shortcut", {}};
   }
 }
 
 Explanation OfShow(std::uint32_t value) {
   switch (value) {
-  case 0x80070057u:
+  case Bits(BREVANOTE_E_INVALIDARG):
     return {"checking its arguments",
-            "a text, a button, the scenario, the duration, or a tag or group of more "
-            "than 64 characters was refused"};
-  case 0x8007007Au:
+            "a text, a button, the scenario, the duration, a tag or group of more than " +
+                std::to_string(BREVANOTE_MAX_LABEL_LENGTH) + " characters, or a category of more than " +
+                std::to_string(BREVANOTE_MAX_CATEGORY_LENGTH) + " was refused"};
+  case Bits(BREVANOTE_ERROR_INSUFFICIENT_BUFFER):
     return {"building the toast's content", "the image path is too long (at most 251 characters)"};
   default:
-    return {"showing the toast", nullptr};
+    return {"showing the toast", {}};
   }
 }
 
@@ -191,8 +212,8 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
                                        "RemoveToastGroup",
                                        "RemoveAllToasts",
                                        "GetNotificationSetting"};
-  const auto value = static_cast<std::uint32_t>(hr);
-  Explanation explanation{"asking the platform", nullptr};
+  const std::uint32_t value = Bits(hr);
+  Explanation explanation{"asking the platform", {}};
   if (call == ModuleCall::InitializeToastsWithOptions) {
     explanation = OfInitialize(value);
   } else if (call == ModuleCall::ShowToastWithContent) {
@@ -205,7 +226,7 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
     message += std::string(" (") + code->name + ")";
   }
   message += std::string(" while ") + explanation.step + ": ";
-  if (explanation.meaning != nullptr) {
+  if (!explanation.meaning.empty()) {
     message += explanation.meaning;
   } else if (code != nullptr) {
     message += code->meaning;
@@ -230,7 +251,7 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
 }
 
 std::string EventFailure(BrevanoteHRESULT hr) {
-  const Code* code = Find(static_cast<std::uint32_t>(hr));
+  const Code* code = Find(Bits(hr));
   if (code == nullptr) {
     return HexCode(hr) + PlatformText(hr);
   }
@@ -238,6 +259,6 @@ std::string EventFailure(BrevanoteHRESULT hr) {
 }
 
 bool MeansNoService(BrevanoteHRESULT hr) {
-  const auto value = static_cast<std::uint32_t>(hr);
-  return value == 0x80070426u || value == 0x80040154u;
+  const std::uint32_t value = Bits(hr);
+  return value == Bits(BREVANOTE_ERROR_SERVICE_NOT_ACTIVE) || value == kClassNotRegistered;
 }

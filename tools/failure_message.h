@@ -38,7 +38,7 @@ std::string ModuleErrorText(decltype(&GetLastToastErrorText) getLastToastErrorTe
 // the platform's own words when there are any (the system's text for the
 // code, from the module's text or the system's own, comes last in
 // parentheses, once), e.g. "ShowToastWithContent
-// failed with 0x800710E0 (ERROR_OPERATION_REFUSED) while showing the toast:
+// failed with 0x800710E0 (ERROR_REQUEST_REFUSED) while showing the toast:
 // the notification server refused the toast:
 // org.freedesktop.Notifications.Error.Refused: too many toasts".
 std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::string& platformWords = {});

@@ -1,5 +1,8 @@
 #include "toast_options.h"
 
+// The text says so in its words.
+static_assert(BREVANOTE_MAX_LABEL_LENGTH == 64 && BREVANOTE_MAX_CATEGORY_LENGTH == 64);
+
 const char kHelp[] = R"(Usage: brevanote-toast [OPTION...] [SUMMARY [BODY]]
 
 Shows one toast through the Brevanote module next to this program, prints
@@ -99,7 +102,7 @@ reach a toast that an earlier call left up, until the toast closes or the
 server restarts.
 
 On Windows the program is the installer of its own toasts: it creates the
-settings key HKEY_CURRENT_USER\Software\ZalvorinkLab\protected\TXD13 when
+settings key HKEY_CURRENT_USER\)" BREVANOTE_SETTINGS_ROOT_KEY_ASCII R"( when
 it is absent, so that the module remembers its Start-menu shortcut, and
 the platform keeps the tags, so a later call replaces or removes a toast.
 )";

@@ -1,7 +1,7 @@
 #include "module_exports.h"
 
 #include "failure_message.h"
-#include "text/utf.h"
+#include "src/text/utf.h"
 
 #include <cstdio>
 #include <string>

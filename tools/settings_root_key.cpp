@@ -1,5 +1,7 @@
 #include "settings_root_key.h"
 
+#include "brevanote.h"
+
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -10,8 +12,8 @@ void EnsureSettingsRootKey() noexcept {
   HKEY key = nullptr;
   // Opened when present, created when absent; a failure leaves the module
   // as it would be without an installer.
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ZalvorinkLab\\protected\\TXD13", 0, nullptr,
-                      REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, BREVANOTE_SETTINGS_ROOT_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_READ, nullptr, &key, nullptr) == ERROR_SUCCESS) {
     RegCloseKey(key);
   }
 }

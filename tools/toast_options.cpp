@@ -2,7 +2,7 @@
 
 #include "failure_message.h"
 #include "icon_lookup.h"
-#include "text/utf.h"
+#include "src/text/utf.h"
 
 #include <getopt.h>
 
@@ -17,8 +17,6 @@
 
 namespace {
 
-// The longest tag, group or category the module takes.
-constexpr std::size_t kLongestLabel = 64;
 constexpr double kLongestWaitSeconds = 1e7;
 
 // Options without a short form, numbered past every character.
@@ -119,10 +117,14 @@ bool Named(const char* value, const char* const names[], std::size_t count, std:
   return false;
 }
 
-bool Label(const char* option, const char* value, Text& label) {
+// A tag or group, or with `longest` a category, of the length the module
+// takes.
+bool Label(const char* option, const char* value, Text& label,
+           std::size_t longest = BREVANOTE_MAX_LABEL_LENGTH) {
   label = FromUtf8(value);
-  if (label.empty() || label.size() > kLongestLabel) {
-    PrintFailure(std::string(option) + " needs 1 to 64 characters, not '" + value + "'");
+  if (label.empty() || label.size() > longest) {
+    PrintFailure(std::string(option) + " needs 1 to " + std::to_string(longest) + " characters, not '" +
+                 value + "'");
     return false;
   }
   return true;
@@ -244,7 +246,7 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
     return true;
   }
   case 'c':
-    return Label("--category", value, options.category);
+    return Label("--category", value, options.category, BREVANOTE_MAX_CATEGORY_LENGTH);
   case 'e':
     options.transient = true;
     return true;

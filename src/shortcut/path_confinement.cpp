@@ -1,10 +1,8 @@
 #include "shortcut/path_confinement.h"
 
-namespace {
+#include "brevanote.h"
 
-// The platform's answer when a path meets a reparse point that it may not
-// pass; MinGW's headers lack the name.
-constexpr DWORD kReparsePointEncountered = 4395; // ERROR_REPARSE_POINT_ENCOUNTERED
+namespace {
 
 bool IsSeparator(WCHAR unit) { return unit == WIDE('\\') || unit == WIDE('/'); }
 
@@ -43,7 +41,9 @@ HRESULT CheckNoLinkBelow(const WideString& path, std::size_t folderLength) {
       return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      return HRESULT_FROM_WIN32(kReparsePointEncountered);
+      // The platform's answer when a path meets a reparse point that it
+      // may not pass (MinGW's headers lack the name).
+      return BREVANOTE_ERROR_REPARSE_POINT_ENCOUNTERED;
     }
   }
   return S_OK;

@@ -1,5 +1,6 @@
 #include "shortcut/settings_store.h"
 
+#include "manager/names.h"
 #include "platform/registry_key.h"
 
 #include <algorithm>
@@ -8,12 +9,9 @@
 
 namespace {
 
-// Made by whoever installs the host; the module never creates it.
-constexpr WCHAR kSettingsRootKey[] = WIDE("Software\\ZalvorinkLab\\protected\\TXD13");
 constexpr WCHAR kSettingsSubKey[] = WIDE("Brevanote");
 constexpr WCHAR kLnkNameValue[] = WIDE("LnkName");
 
-static_assert(sizeof(kSettingsRootKey) / sizeof(WCHAR) - 1 == 37);
 static_assert(sizeof(kSettingsSubKey) / sizeof(WCHAR) - 1 == 9);
 static_assert(sizeof(kLnkNameValue) / sizeof(WCHAR) - 1 == 7);
 

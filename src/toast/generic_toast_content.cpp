@@ -119,8 +119,9 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
   if (!knownDuration || !knownScenario) {
     return E_INVALIDARG;
   }
-  if (LengthOf(toast.tag) > kMaxTagLength || LengthOf(toast.group) > kMaxTagLength ||
-      LengthOf(toast.category) > kMaxCategoryLength) {
+  if (LengthOf(toast.tag) > BREVANOTE_MAX_LABEL_LENGTH ||
+      LengthOf(toast.group) > BREVANOTE_MAX_LABEL_LENGTH ||
+      LengthOf(toast.category) > BREVANOTE_MAX_CATEGORY_LENGTH) {
     return E_INVALIDARG;
   }
   return S_OK;

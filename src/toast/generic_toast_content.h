@@ -19,8 +19,3 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept;
 
 // E_INVALIDARG for what the content cannot hold, else S_OK.
 HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept;
-
-// The platform's limit on a tag or a group, from build 15063 on.
-inline constexpr std::size_t kMaxTagLength = 64;
-// A category is a short dotted name; this bounds what a server is sent.
-inline constexpr std::size_t kMaxCategoryLength = 64;

@@ -419,7 +419,7 @@ TEST_F(ToolServerTest, ARefusalAndTheSettingAreTheServers) {
   // With the server's own words at the end.
   EXPECT_NE(
       refused.Stderr().find("brevanote-toast: ShowToastWithContent failed with 0x800710E0 "
-                            "(ERROR_OPERATION_REFUSED) while showing the toast: the notification server "
+                            "(ERROR_REQUEST_REFUSED) while showing the toast: the notification server "
                             "refused the toast: org.freedesktop.DBus.Error.Failed: do not disturb is on\n"),
       std::string::npos)
       << refused.Stderr();

@@ -99,3 +99,32 @@ int ShowRich(void) {
   result += GetLastToastErrorText(words, (uint32_t)(sizeof(words) / sizeof(words[0])), &length) + (BrevanoteHRESULT)length;
   return (int)result + setting + BrevanoteDismissalTimedOut + BrevanoteScenarioUrgent;
 }
+
+/* The limits, the codes (also as case labels) and the settings root key. */
+static const char settingsKey[] = BREVANOTE_SETTINGS_ROOT_KEY_ASCII;
+#if defined(_WIN32) || defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
+static const BrevanoteChar wideSettingsKey[] = BREVANOTE_SETTINGS_ROOT_KEY;
+typedef char KeysAlike[sizeof(wideSettingsKey) / sizeof(wideSettingsKey[0]) == sizeof(settingsKey) ? 1 : -1];
+#define WIDE_KEY_FIRST wideSettingsKey[0]
+#else
+#define WIDE_KEY_FIRST 0
+#endif
+
+int Classify(BrevanoteHRESULT result);
+int Classify(BrevanoteHRESULT result) {
+  static const BrevanoteChar label[BREVANOTE_MAX_LABEL_LENGTH + 1] = {'t', 0};
+  switch (result) {
+  case BREVANOTE_E_INVALIDARG:
+  case BREVANOTE_E_FAIL:
+  case BREVANOTE_ERROR_FILE_NOT_FOUND:
+  case BREVANOTE_ERROR_INSUFFICIENT_BUFFER:
+  case BREVANOTE_ERROR_REPARSE_POINT_ENCOUNTERED:
+    return 1;
+  case BREVANOTE_ERROR_SERVICE_NOT_ACTIVE:
+  case BREVANOTE_ERROR_TIMEOUT:
+  case BREVANOTE_ERROR_REQUEST_REFUSED:
+    return 2;
+  default:
+    return label[0] + settingsKey[0] + WIDE_KEY_FIRST + BREVANOTE_MAX_CATEGORY_LENGTH;
+  }
+}

@@ -3,6 +3,7 @@
 // run left behind is gone.
 #pragma once
 
+#include "brevanote.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -10,7 +11,7 @@
 namespace standin {
 
 // The key below HKEY_CURRENT_USER that the module only opens.
-inline const WideString kSettingsRootKeyPath = u"Software\\ZalvorinkLab\\protected\\TXD13";
+inline const WideString kSettingsRootKeyPath = BREVANOTE_SETTINGS_ROOT_KEY;
 
 struct Profile {
   std::string folder;

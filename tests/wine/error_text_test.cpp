@@ -15,8 +15,19 @@
 
 namespace {
 
-constexpr HRESULT kRefused = static_cast<HRESULT>(0x800710E0u);
-constexpr HRESULT kBufferTooSmall = static_cast<HRESULT>(0x8007007Au);
+constexpr HRESULT kRefused = BREVANOTE_ERROR_REQUEST_REFUSED;
+constexpr HRESULT kBufferTooSmall = BREVANOTE_ERROR_INSUFFICIENT_BUFFER;
+
+// The header's codes carry the system's names: each is the code of the
+// name after its prefix in the system's own header (brevanote-toast prints
+// those names). MinGW lacks ERROR_REPARSE_POINT_ENCOUNTERED (4395).
+static_assert(BREVANOTE_E_INVALIDARG == E_INVALIDARG && BREVANOTE_E_FAIL == E_FAIL);
+static_assert(BREVANOTE_ERROR_FILE_NOT_FOUND == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+static_assert(BREVANOTE_ERROR_INSUFFICIENT_BUFFER == HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+static_assert(BREVANOTE_ERROR_REPARSE_POINT_ENCOUNTERED == HRESULT_FROM_WIN32(4395));
+static_assert(BREVANOTE_ERROR_SERVICE_NOT_ACTIVE == HRESULT_FROM_WIN32(ERROR_SERVICE_NOT_ACTIVE));
+static_assert(BREVANOTE_ERROR_TIMEOUT == HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+static_assert(BREVANOTE_ERROR_REQUEST_REFUSED == HRESULT_FROM_WIN32(ERROR_REQUEST_REFUSED));
 
 // FormatMessageW's text for the code without its line break, after the
 // module's mark; where the system has none (Wine lacks many), the module's

@@ -61,7 +61,7 @@ private:
 
 // The host's settings root key, which its installer would have made; the
 // module only opens it.
-constexpr const wchar_t* kSettingsRootKey = L"Software\\ZalvorinkLab\\protected\\TXD13";
+constexpr const wchar_t* kSettingsRootKey = BREVANOTE_SETTINGS_ROOT_KEY;
 void EnsureSettingsRoot();
 
 // Whether Brevanote.dll is mapped in this process.

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSettingsKey = L"Software\\ZalvorinkLab\\protected\\TXD13\\Brevanote";
+constexpr const wchar_t* kSettingsKey = BREVANOTE_SETTINGS_ROOT_KEY L"\\Brevanote";
 
 std::wstring ProgramsFolder() {
   wchar_t appData[MAX_PATH] = {};

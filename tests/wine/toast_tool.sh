@@ -80,7 +80,7 @@ wine_toast_tool() {
   on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --tag 7 T
   local refuse refuse_code
   refuse="the service is full" tool_expect "a refusal with the platform's own words" 5 \
-    "ShowToastWithContent failed with 0x800710E0 \(ERROR_OPERATION_REFUSED\) while showing the toast: the notification server refused the toast: the service is full( \(system: .+\))?$" \
+    "ShowToastWithContent failed with 0x800710E0 \(ERROR_REQUEST_REFUSED\) while showing the toast: the notification server refused the toast: the service is full( \(system: .+\))?$" \
     T
   # Words that only repeat the system's text for the code are left out
   # (Wine has texts for few codes; access denied is one).

@@ -6,6 +6,7 @@
 // Which thread does what: session_bus.h's header comment.
 #pragma once
 
+#include "brevanote.h"
 #include "platform/platform.h"
 #include "platform/standin/notifications/presenter.h"
 #include "platform/winrt_notifications.h"
@@ -16,13 +17,11 @@
 
 namespace standin {
 
-// Show's answers when the server cannot take the toast.
-// HRESULT_FROM_WIN32(ERROR_SERVICE_NOT_ACTIVE): no server answered.
-inline constexpr HRESULT kNoNotificationServer = static_cast<HRESULT>(0x80070426u);
-// HRESULT_FROM_WIN32(ERROR_TIMEOUT): the server did not answer in time.
-inline constexpr HRESULT kNotificationServerTimedOut = static_cast<HRESULT>(0x800705B4u);
-// HRESULT_FROM_WIN32(ERROR_REQUEST_REFUSED): the server answered with an error.
-inline constexpr HRESULT kNotificationRefused = static_cast<HRESULT>(0x800710E0u);
+// Show's answers when the server cannot take the toast: no server
+// answered, the server did not answer in time, it answered with an error.
+inline constexpr HRESULT kNoNotificationServer = BREVANOTE_ERROR_SERVICE_NOT_ACTIVE;
+inline constexpr HRESULT kNotificationServerTimedOut = BREVANOTE_ERROR_TIMEOUT;
+inline constexpr HRESULT kNotificationRefused = BREVANOTE_ERROR_REQUEST_REFUSED;
 
 // Connects to the session bus and looks for a notification server there.
 // True when the desktop presentation can be used; `description` then names
