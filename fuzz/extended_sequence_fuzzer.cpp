@@ -403,7 +403,10 @@ private:
   // optional event (a replaced toast's) may also not arrive.
   template <typename Deliver> void Expect(const Wanted& wanted, bool optional, Deliver deliver) {
     HeardEvents().clear();
+    const std::size_t injectedBefore = standin::InjectedFailures();
     deliver();
+    // A detail the platform failed to tell comes as none.
+    const bool untold = standin::InjectedFailures() != injectedBefore;
     const std::vector<Heard>& heard = HeardEvents();
     if (!handlerStored_ || (optional && heard.empty())) {
       Check(heard.empty(), "no event without a handler");
@@ -414,20 +417,22 @@ private:
     Check(event.context == storedContext_, "the event carries the context stored last");
     Check(event.event.id == wanted.id && event.event.kind == wanted.kind, "the event's id and kind");
     if (wanted.kind == ToastEventDismissed) {
-      Check(event.event.reason == wanted.reason || (wanted.reason == BrevanoteDismissalUnknown &&
-                                                    event.event.reason >= BrevanoteDismissalUnknown &&
-                                                    event.event.reason <= BrevanoteDismissalTimedOut),
+      Check(event.event.reason == wanted.reason ||
+                (untold && event.event.reason == BrevanoteDismissalUnknown),
             "a Dismissed event's reason");
     } else {
       Check(event.event.reason == BrevanoteDismissalUnknown, "no reason unless Dismissed");
     }
     if (wanted.kind == ToastEventFailed) {
-      Check(event.event.errorCode == wanted.errorCode || (wanted.errorCode == 0 && event.event.errorCode < 0),
+      Check(event.event.errorCode == wanted.errorCode ||
+                ((wanted.errorCode == 0 || untold) &&
+                 (event.event.errorCode < 0 || event.event.errorCode == 0)),
             "a Failed event's code");
     } else {
       Check(event.event.errorCode == S_OK, "no code unless Failed");
     }
-    Check(event.arguments == (wanted.kind == ToastEventActivated ? wanted.arguments : WideString()),
+    Check(event.arguments == (wanted.kind == ToastEventActivated ? wanted.arguments : WideString()) ||
+              (untold && event.arguments.empty()),
           "the event's arguments");
   }
 
