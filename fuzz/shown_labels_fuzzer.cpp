@@ -65,7 +65,7 @@ const std::string& FilePath() {
 // nothing was found. (A file may name an empty server; a caller holds that
 // against the server on the bus, which always has a name.)
 ShownOn Find(const Labels& labels) {
-  const ShownOn found = FindShownLabel(labels.appId, labels.tag, labels.group);
+  ShownOn found = FindShownLabel(labels.appId, labels.tag, labels.group);
   Check(found.id != 0 || found.server.empty(), "nothing found names no server");
   return found;
 }
