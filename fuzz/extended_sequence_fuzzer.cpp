@@ -84,6 +84,9 @@ struct Shown {
   // The module knows its tag and group: until UnInitializeToasts. Without
   // them RemoveToast looks for it under the module's own.
   bool labelled = true;
+  // In the module's table, which hides it at a removal: until an event,
+  // a replacement, UnInitializeToasts or a removal that matched it.
+  bool recorded = true;
 };
 
 class Sequence {
@@ -115,6 +118,7 @@ private:
       handlerStored_ = false;
       for (Shown& each : shown_) {
         each.labelled = false;
+        each.recorded = false;
       }
       break;
     case 2:
@@ -235,6 +239,7 @@ private:
       if (!entry.tag.empty() && older.tag == entry.tag && older.group == entry.group) {
         // The platform put the new one in its place.
         older.replaced = true;
+        older.recorded = false;
       }
     }
     if (shown_.size() == kMostToasts) {
@@ -250,6 +255,12 @@ private:
     const WCHAR* tag = tags[input_.Byte() % 4];
     const WCHAR* group = groups[input_.Byte() % 4];
     const WideString groupName = group == nullptr || group[0] == 0 ? kModuleGroup : WideString(group);
+    // What the history holds: only the newest toasts.
+    std::set<const ToastNotification*> inHistory;
+    for (const auto& kept : standin::History(kAppId)) {
+      inHistory.insert(kept.Get());
+    }
+    const std::size_t injectedBefore = standin::InjectedFailures();
     HRESULT hr = S_OK;
     // Which shown toasts a successful removal must have taken away.
     std::function<bool(const Shown&)> taken;
@@ -260,7 +271,7 @@ private:
         id = shown_[id % shown_.size()].id;
       }
       hr = RemoveToast(id);
-      taken = [id](const Shown& each) { return each.id == id && each.labelled; };
+      taken = [id](const Shown& each) { return each.id == id; };
       break;
     }
     case 1: {
@@ -288,12 +299,25 @@ private:
     }
     CheckErrorText(hr);
     Check(hr == S_OK || (hr < 0 && hr != E_INVALIDARG), "a removal answers S_OK or a platform failure");
+    // The module hides what its table holds (a failed hide is swallowed),
+    // and the history takes off what it holds; RemoveToast finds a toast
+    // there only under its label.
+    const bool hidesFailed = standin::InjectedFailures() != injectedBefore;
+    std::vector<bool> reachable;
+    for (Shown& each : shown_) {
+      const bool held = inHistory.count(each.toast.Get()) != 0 && (kind != 0 || each.labelled);
+      reachable.push_back(taken(each) && (held || (each.recorded && !hidesFailed)));
+      if (taken(each)) {
+        each.recorded = false;
+      }
+    }
     if (hr != S_OK) {
       return;
     }
     const auto onScreen = standin::OnScreen();
-    for (const Shown& each : shown_) {
-      if (!taken(each)) {
+    for (std::size_t index = 0; index < shown_.size(); ++index) {
+      const Shown& each = shown_[index];
+      if (!reachable[index]) {
         continue;
       }
       const bool stillShown = std::any_of(onScreen.begin(), onScreen.end(), [&each](const auto& toast) {
@@ -306,7 +330,7 @@ private:
       const bool matches = kind == 3 || (kind == 2 && view.group == groupName) ||
                            (kind == 1 && view.tag == WideString(tag) && view.group == groupName) ||
                            (kind == 0 && std::any_of(shown_.begin(), shown_.end(), [&](const Shown& each) {
-                              return taken(each) && each.toast.Get() == kept.Get();
+                              return taken(each) && each.labelled && each.toast.Get() == kept.Get();
                             }));
       Check(!matches, "a successful removal leaves none of its toasts in the history");
     }
@@ -334,7 +358,7 @@ private:
     if (shown_.empty()) {
       return;
     }
-    const Shown& target = shown_[input_.Byte() % shown_.size()];
+    Shown& target = shown_[input_.Byte() % shown_.size()];
     const unsigned kind = input_.Byte() % 5;
     const auto detail = static_cast<INT32>(input_.Byte() % 5) - 1; // reasons -1 to 3
     const HRESULT failure = kFailures[input_.Byte() % 4];
@@ -371,6 +395,7 @@ private:
       break;
     }
     const bool optional = target.replaced;
+    target.recorded = false;
     Expect(wanted, optional, [&] {
       if (elsewhere) {
         std::thread platform = standin::StartPlatformThread(deliver);
@@ -396,6 +421,9 @@ private:
     Wanted wanted{id, kind, kind == ToastEventDismissed ? details.reason : BrevanoteDismissalUnknown,
                   kind == ToastEventFailed ? details.errorCode : S_OK, details.arguments};
     Expect(wanted, false, [&] { TheToastManager().DispatchToastEvent(id, kind, details); });
+    for (Shown& each : shown_) {
+      each.recorded = each.recorded && each.id != id;
+    }
   }
 
   // Runs `deliver` and checks what the handler heard meanwhile: the wanted
