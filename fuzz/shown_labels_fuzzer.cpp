@@ -5,7 +5,7 @@
 // server; what a lookup finds, taking those labels takes; after
 // a take nothing of them is found; a recorded entry is found under its
 // labels and server, takes the place of the entry with its id, and is
-// taken back alone; and the file that results from any input reads again.
+// taken back once; and the file that results from any input reads again.
 #include "platform/standin/desktop/shown_labels.h"
 #include "support/clean_profile.h"
 #include "support/fuzz_sandbox.h"
@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   recorded = Find(other);
   Check(recorded.server == kOurServer && recorded.id == id, "the newer entry is found");
   const std::vector<std::uint32_t> taken = TakeShownLabels(kOurServer, other.appId, nullptr, nullptr);
-  Check(taken == std::vector<std::uint32_t>{id}, "a take of one application takes its entry alone");
+  // The file may hold more of that application's.
+  Check(std::count(taken.begin(), taken.end(), id) == 1, "a take of one application takes its entry once");
   Check(Find(other).id == 0, "a taken entry is gone");
   RecordShownLabel(kOurServer, ShownLabel{"app", "t", "g", 7});
   ForgetShownLabel(kOurServer, 7);
