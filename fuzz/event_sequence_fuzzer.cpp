@@ -88,8 +88,7 @@ private:
       DeliverOnKnownToast();
       break;
     case 6:
-      standin::FailCall(standin::kAnyOperation, 1 + input_.Byte() % 48, kInjected[input_.Byte() % 4],
-                        input_.Byte() % 2 == 0 ? standin::FaultMode::Once : standin::FaultMode::FromThenOn);
+      fuzz::ArmFault(input_, kInjected);
       break;
     case 7:
       standin::ClearFaults();

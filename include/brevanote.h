@@ -331,7 +331,8 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const Brevano
 /* Take toasts off the screen and out of the notification history: one by
  * its id, those with a tag (in a group; null or empty: the module's
  * group), a whole group, or all of the program's. Unknown ones are no
- * error. S_OK, or the failing platform code. */
+ * error. S_OK, or the failing platform code; RemoveToastsByTag answers
+ * E_INVALIDARG for a null or empty tag. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveToast(ToastId id);
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveToastsByTag(const BrevanoteChar* tag,
                                                                 const BrevanoteChar* group);

@@ -176,6 +176,8 @@ TEST_F(ExtendedInterfaceTest, EventsCarryTheirReasonCodeAndArguments) {
          t.Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_TimedOut);
        },
        ToastEventDismissed, 2, 0, u""},
+      {"a reason the platform does not name",
+       [](ToastNotification& t) { t.Deliver(ToastEvent::Dismissed, 3); }, ToastEventDismissed, -1, 0, u""},
       {"failed", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, kRefused); }, ToastEventFailed, -1,
        kRefused, u""},
       // A failure always carries a failure's code.

@@ -24,6 +24,13 @@ using standin::ToastNotification;
 
 namespace {
 
+// The line of all steps together, after the last test, for the docs.
+class TotalPrinter final : public ::testing::Environment {
+public:
+  void TearDown() override { fault_sweep::PrintTotal(); }
+};
+::testing::Environment* const kTotalPrinter = ::testing::AddGlobalTestEnvironment(new TotalPrinter);
+
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
 constexpr ToastId kUntouched = 0xDEADBEEFu;
 const std::string kAppId = "Zalvorink Lab.QRN.Toasts";
@@ -410,6 +417,102 @@ TEST_F(ExtendedSweep, RemoveToastWhileShown) {
   };
   step.teardown = [] { TearDownRun(); };
   SweepAndPrint(step);
+}
+
+// Removals by label: toasts "alice" and "bob" in group "chat" and "alice"
+// in group "other", the matching ones hidden in ascending id order.
+class LabelRemovalSweep : public ExtendedSweep {
+protected:
+  struct Shown {
+    ToastId id;
+    InterfaceRef<ToastNotification> toast;
+  };
+
+  void ShowLabelled() {
+    shown_.clear();
+    for (const auto& [tag, group] :
+         {std::pair{WIDE("alice"), WIDE("chat")}, std::pair{WIDE("bob"), WIDE("chat")},
+          std::pair{WIDE("alice"), WIDE("other")}}) {
+      BrevanoteToast content{};
+      content.size = sizeof(content);
+      content.title = WIDE("T");
+      content.body = WIDE("B");
+      content.tag = tag;
+      content.group = group;
+      ToastId id = 0;
+      ASSERT_EQ(ShowToastWithContent(&content, &id), S_OK);
+      shown_.push_back({id, standin::LatestShown()});
+    }
+  }
+  bool InHistory(std::size_t index) const {
+    const auto history = History();
+    return std::any_of(history.begin(), history.end(),
+                       [&](const auto& toast) { return toast.Get() == shown_[index].toast.Get(); });
+  }
+  // Whether the module's hide reached the screen.
+  bool Hidden(std::size_t index) const {
+    const auto log = standin::ScreenLog();
+    return std::any_of(log.begin(), log.end(), [&](const ScreenAction& action) {
+      return action.kind == ScreenAction::Hidden && action.toast == shown_[index].toast.Get();
+    });
+  }
+  bool OnScreen(std::size_t index) const {
+    const auto screen = standin::OnScreen();
+    return std::any_of(screen.begin(), screen.end(),
+                       [&](const auto& toast) { return toast.Get() == shown_[index].toast.Get(); });
+  }
+
+  // `removal` takes the toasts at `matching` through the history's
+  // `historyCall`, and takes them again, unfaulted, after the check.
+  void SweepRemoval(const std::string& name, const std::function<HRESULT()>& removal,
+                    const std::string& historyCall, const std::vector<std::size_t>& matching) {
+    HRESULT result = S_OK;
+    Step step;
+    step.name = name;
+    step.arrange = [&] {
+      FreshRun();
+      InitializeExtended();
+      ShowLabelled();
+    };
+    step.act = [&] { result = removal(); };
+    step.check = [&](const SweepRun& run) {
+      // A failed hide is swallowed; a failure of the history is returned.
+      EXPECT_TRUE(result == S_OK || result == run.injectedResult);
+      EXPECT_EQ(result == S_OK, run.Succeeded(historyCall));
+      for (std::size_t index = 0; index < shown_.size(); ++index) {
+        SCOPED_TRACE("toast " + std::to_string(index));
+        if (std::find(matching.begin(), matching.end(), index) == matching.end()) {
+          EXPECT_FALSE(Hidden(index));
+          EXPECT_TRUE(InHistory(index) && OnScreen(index)) << "another label's toast stays";
+          continue;
+        }
+        // A hidden toast has left the history as well.
+        EXPECT_EQ(InHistory(index), !Hidden(index) && result != S_OK);
+        EXPECT_FALSE(HideMakesPlatformCalls(shown_[index].id)) << "no longer recorded";
+      }
+      // The labels are kept for a failure, so that a retry removes them.
+      standin::ResetForTest();
+      EXPECT_EQ(removal(), S_OK);
+      for (const std::size_t index : matching) {
+        EXPECT_FALSE(InHistory(index));
+      }
+      shown_.clear();
+    };
+    step.teardown = [] { TearDownRun(); };
+    SweepAndPrint(step);
+  }
+
+  std::vector<Shown> shown_;
+};
+
+TEST_F(LabelRemovalSweep, RemoveToastsByTag) {
+  SweepRemoval("RemoveToastsByTag", [] { return RemoveToastsByTag(WIDE("alice"), WIDE("chat")); },
+               "RemoveGroupedTagWithId", {0});
+}
+
+TEST_F(LabelRemovalSweep, RemoveToastGroup) {
+  SweepRemoval("RemoveToastGroup", [] { return RemoveToastGroup(WIDE("chat")); }, "RemoveGroupWithId",
+               {0, 1});
 }
 
 TEST_F(ExtendedSweep, RemoveAllToasts) {

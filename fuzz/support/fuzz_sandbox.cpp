@@ -2,6 +2,7 @@
 
 #include "support/clean_profile.h"
 #include "support/folder_sweep.h"
+#include "support/standin_control.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,6 +171,14 @@ WideString Input::Text(std::size_t maxUnits) {
     text += piece;
   }
   return text;
+}
+
+void ArmFault(Input& input, const HRESULT (&codes)[4]) {
+  // Read in this order, which the seeds were written for.
+  const std::size_t nth = 1 + input.Byte() % 48;
+  const HRESULT code = codes[input.Byte() % 4];
+  const auto mode = input.Byte() % 2 == 0 ? standin::FaultMode::Once : standin::FaultMode::FromThenOn;
+  standin::FailCall(standin::kAnyOperation, nth, code, mode);
 }
 
 WideString UpToZero(const WideString& text) { return text.substr(0, text.find(WCHAR{0})); }

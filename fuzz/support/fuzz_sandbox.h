@@ -84,6 +84,10 @@ private:
   std::size_t at_ = 0;
 };
 
+// Arms a fault as the input says: the Nth platform call from now (1 to 48)
+// fails with one of `codes`, only that call or from then on.
+void ArmFault(Input& input, const HRESULT (&codes)[4]);
+
 // The characters a zero-terminated string shows its reader: up to the
 // first zero unit.
 WideString UpToZero(const WideString& text);

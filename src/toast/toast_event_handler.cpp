@@ -92,7 +92,10 @@ HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(
   } else {
     ToastEventDetails details;
     winrt_toast::ToastDismissalReason reason{};
-    if (args != nullptr && SUCCEEDED(args->get_Reason(&reason))) {
+    // Only the reasons the host knows; any other stays "not told".
+    if (args != nullptr && SUCCEEDED(args->get_Reason(&reason)) &&
+        reason >= winrt_toast::ToastDismissalReason_UserCanceled &&
+        reason <= winrt_toast::ToastDismissalReason_TimedOut) {
       details.reason = reason;
     }
     TheToastManager().DispatchToastEvent(id_, ToastEventDismissed, details, *this);

@@ -107,9 +107,25 @@ Summary Sweep(const Step& step, HRESULT hr) {
   return summary;
 }
 
+namespace {
+Summary& Total() {
+  static Summary total;
+  return total;
+}
+} // namespace
+
 void Print(const std::string& name, const Summary& summary) {
   std::printf("fault sweep: %s: %zu sites, %zu runs\n", name.c_str(), summary.sites, summary.runs);
   std::fflush(stdout);
+  Total().sites += summary.sites;
+  Total().runs += summary.runs;
+}
+
+void PrintTotal() {
+  if (Total().runs > 0) {
+    std::printf("fault sweep: all: %zu sites, %zu runs\n", Total().sites, Total().runs);
+    std::fflush(stdout);
+  }
 }
 
 } // namespace fault_sweep

@@ -53,7 +53,9 @@ struct Summary {
 // test with the run's label.
 Summary Sweep(const Step& step, HRESULT hr);
 
-// One line per step on stdout, for the figures in the docs.
+// One line per step on stdout, for the figures in the docs; PrintTotal
+// adds the line of every step printed so far.
 void Print(const std::string& name, const Summary& summary);
+void PrintTotal();
 
 } // namespace fault_sweep

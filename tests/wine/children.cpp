@@ -69,7 +69,8 @@ Usage Measure() {
       usage.committedBytes += region.RegionSize;
     }
   }
-  for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+  // Room for 65,535 handles: the refused shows' cycles leave 20,000.
+  for (ULONG_PTR value = 4; value < 0x40000; value += 4) {
     DWORD flags = 0;
     // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is its number
     if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE) {
@@ -80,15 +81,43 @@ Usage Measure() {
 }
 
 // What a cycle does between LoadLibraryW and FreeLibrary.
-enum class CycleWork { LoadOnly, FailingInitialize, InitializeAndUnInitialize };
+enum class CycleWork { LoadOnly, FailingInitialize, InitializeAndUnInitialize, ShowWithoutApartment };
+
+// What `shows` refused shows cost the process with the module loaded all
+// along: Wine keeps a handle and some 50 to 75 bytes for every activation
+// it is asked for, refused or not, with or without the module
+// (RoGetActivationFactory called directly costs the same), more a call as
+// its handle table grows.
+Usage RefusedShowsCost(int shows) {
+  LoadedModule module;
+  Usage cost;
+  if (!module.Loaded()) {
+    return cost;
+  }
+  ToastId id = 0;
+  for (int warm = 0; warm < 10; ++warm) {
+    static_cast<void>(module.Get().ShowToast(L"T", L"B", nullptr, 0, &id));
+  }
+  const Usage before = Measure();
+  for (int show = 0; show < shows; ++show) {
+    static_cast<void>(module.Get().ShowToast(L"T", L"B", nullptr, 0, &id));
+  }
+  const Usage after = Measure();
+  const auto grown = [](SIZE_T from, SIZE_T to) { return to > from ? to - from : 0; };
+  cost.heapBytes = grown(before.heapBytes, after.heapBytes);
+  cost.committedBytes = grown(before.committedBytes, after.committedBytes);
+  cost.handles = static_cast<DWORD>(grown(before.handles, after.handles));
+  return cost;
+}
 
 // More cycles than the process has thread slots (1,088 under Wine): a slot
 // kept per load would run them out long before the end.
 constexpr int kCycles = 10000;
 
 // Each cycle loads the module, does its work and gives the module back.
-// After the first load nothing the process holds may grow: thread slots and
-// handles not at all, memory by no more than the heaps' own bookkeeping.
+// After the first load nothing the process holds may grow beyond what the
+// platform keeps of the cycles' own calls: thread slots and handles not at
+// all, memory by no more than the heaps' own bookkeeping.
 int LoadCycles(CycleWork work) {
   constexpr int kWarmUp = 10;
   // A real host has these loaded already; otherwise every cycle would load
@@ -99,11 +128,25 @@ int LoadCycles(CycleWork work) {
   }
   // The host's own apartment stays in force throughout, as a GUI host's
   // would: the module's initializations then only count up and down, and
-  // the last check below shows they all came down again.
-  if (FAILED(RoInitialize(RO_INIT_SINGLETHREADED))) {
+  // the last check below shows they all came down again. A show without
+  // one is refused by the platform.
+  const bool apartment = work != CycleWork::ShowWithoutApartment;
+  if (apartment && FAILED(RoInitialize(RO_INIT_SINGLETHREADED))) {
     return Fail("the host could not initialize its own apartment");
   }
+  // The stand-in service stays loaded, as the platform's own components
+  // are on Windows. Wine loads an activatable class's DLL for each
+  // activation and frees it again after a refused one; each such load of a
+  // MinGW DLL keeps a thread slot, so a refused show per cycle would run
+  // the process out of slots (at about 1,082 cycles, exit code 3) for
+  // Wine's sake, not the module's. This program imports the service for
+  // its control surface; the check makes sure that stays so.
+  if (GetModuleHandleW(L"BrevanoteStandin.dll") == nullptr) {
+    return Fail("the stand-in service is not loaded before the cycles");
+  }
   EnsureSettingsRoot();
+  // What the platform keeps of the cycles' own calls, which a cycle may add.
+  const Usage allowance = work == CycleWork::ShowWithoutApartment ? RefusedShowsCost(kCycles) : Usage{};
   RecordingHost host;
   Usage before;
   for (int cycle = 0; cycle < kWarmUp + kCycles; ++cycle) {
@@ -125,6 +168,12 @@ int LoadCycles(CycleWork work) {
       }
       module.Get().UnInitializeToasts();
     }
+    if (work == CycleWork::ShowWithoutApartment) {
+      ToastId id = 0;
+      if (module.Get().ShowToast(L"T", L"B", nullptr, 0, &id) != CO_E_NOTINITIALIZED) {
+        return Fail("ShowToast on a thread without an apartment was not refused with 0x800401F0");
+      }
+    }
   }
   const Usage after = Measure();
   std::printf("over %d cycles: free thread slots %lu -> %lu, heap bytes %lu -> %lu, "
@@ -134,17 +183,24 @@ int LoadCycles(CycleWork work) {
               static_cast<unsigned long>(after.heapBytes), static_cast<unsigned long>(before.committedBytes),
               static_cast<unsigned long>(after.committedBytes), static_cast<unsigned long>(before.handles),
               static_cast<unsigned long>(after.handles));
+  if (allowance.handles != 0 || allowance.heapBytes != 0) {
+    std::printf("of which the platform keeps for as many calls in one load: heap bytes %lu, "
+                "committed private bytes %lu, handles %lu\n",
+                static_cast<unsigned long>(allowance.heapBytes),
+                static_cast<unsigned long>(allowance.committedBytes),
+                static_cast<unsigned long>(allowance.handles));
+  }
   if (after.freeThreadSlots != before.freeThreadSlots) {
     return Fail("thread-local slots were used up");
   }
-  if (after.handles > before.handles) {
+  if (after.handles > before.handles + allowance.handles) {
     return Fail("handles grew");
   }
   // A leak of one byte a cycle would show as ten kilobytes.
-  if (after.heapBytes > before.heapBytes + 4096) {
+  if (after.heapBytes > before.heapBytes + allowance.heapBytes + 4096) {
     return Fail("heap memory grew");
   }
-  if (after.committedBytes > before.committedBytes + SIZE_T{256} * 1024) {
+  if (after.committedBytes > before.committedBytes + allowance.committedBytes + SIZE_T{256} * 1024) {
     return Fail("committed memory grew");
   }
   if (!ModuleMapped()) {
@@ -152,7 +208,9 @@ int LoadCycles(CycleWork work) {
   }
   // Every runtime initialization the module made was ended: once the host
   // ends its own, the thread can become multithreaded.
-  RoUninitialize();
+  if (apartment) {
+    RoUninitialize();
+  }
   if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) {
     return Fail("a runtime initialization was left behind on the thread");
   }
@@ -296,6 +354,7 @@ int RunScenario(const char* scenario) {
       {"load-cycles", [] { return LoadCycles(CycleWork::LoadOnly); }},
       {"failing-initialize-cycles", [] { return LoadCycles(CycleWork::FailingInitialize); }},
       {"initialize-cycles", [] { return LoadCycles(CycleWork::InitializeAndUnInitialize); }},
+      {"show-without-apartment-cycles", [] { return LoadCycles(CycleWork::ShowWithoutApartment); }},
       {"late-event", LateEvent},
       {"exit-with-toasts", ExitWithToasts},
       {"exit-during-event", ExitDuringEvent},

@@ -63,8 +63,10 @@ TEST(LoaderTest, AnExceptionEscapingOnToastEventStopsInTheModuleOnX64Only) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ChildProcessTest,
                          ::testing::Values(ChildCase{L"load-cycles"}, ChildCase{L"failing-initialize-cycles"},
-                                           ChildCase{L"initialize-cycles"}, ChildCase{L"late-event"},
-                                           ChildCase{L"exit-with-toasts"}, ChildCase{L"exit-during-event"}),
+                                           ChildCase{L"initialize-cycles"},
+                                           ChildCase{L"show-without-apartment-cycles"},
+                                           ChildCase{L"late-event"}, ChildCase{L"exit-with-toasts"},
+                                           ChildCase{L"exit-during-event"}),
                          NameOf);
 
 } // namespace
