@@ -81,6 +81,11 @@ struct Shown {
   WideString launch;
   std::vector<WideString> buttonArguments;
   bool replaced = false;
+  // Replaced while the module still held its label: none of its events may
+  // reach the host any more. (The module does not know a label it let go at
+  // UnInitializeToasts or a removal, and cannot silence such a toast.)
+  bool silenced = false;
+  bool labelKnown = true;
   // The module knows its tag and group: until UnInitializeToasts. Without
   // them RemoveToast looks for it under the module's own.
   bool labelled = true;
@@ -118,6 +123,7 @@ private:
       handlerStored_ = false;
       for (Shown& each : shown_) {
         each.labelled = false;
+        each.labelKnown = false;
         each.recorded = false;
       }
       break;
@@ -239,6 +245,8 @@ private:
       if (!entry.tag.empty() && older.tag == entry.tag && older.group == entry.group) {
         // The platform put the new one in its place.
         older.replaced = true;
+        older.silenced = older.silenced || older.labelKnown;
+        older.labelKnown = false;
         older.recorded = false;
       }
     }
@@ -309,6 +317,7 @@ private:
       reachable.push_back(taken(each) && (held || (each.recorded && !hidesFailed)));
       if (taken(each)) {
         each.recorded = false;
+        each.labelKnown = false;
       }
     }
     if (hr != S_OK) {
@@ -396,6 +405,12 @@ private:
     }
     const bool optional = target.replaced;
     target.recorded = false;
+    if (target.silenced) {
+      HeardEvents().clear();
+      deliver();
+      Check(HeardEvents().empty(), "a replaced toast's event reaches no host");
+      return;
+    }
     Expect(wanted, optional, [&] {
       if (elsewhere) {
         std::thread platform = standin::StartPlatformThread(deliver);
@@ -420,7 +435,9 @@ private:
     }
     Wanted wanted{id, kind, kind == ToastEventDismissed ? details.reason : BrevanoteDismissalUnknown,
                   kind == ToastEventFailed ? details.errorCode : S_OK, details.arguments};
-    Expect(wanted, false, [&] { TheToastManager().DispatchToastEvent(id, kind, details); });
+    // As from a handler whose toast no later one replaced.
+    const ReplacementMark notReplaced;
+    Expect(wanted, false, [&] { TheToastManager().DispatchToastEvent(id, kind, details, notReplaced); });
     for (Shown& each : shown_) {
       each.recorded = each.recorded && each.id != id;
     }

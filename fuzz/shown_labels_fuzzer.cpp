@@ -102,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const Labels& probe = probes[at];
-    const std::vector<std::uint32_t> taken =
-        TakeShownLabels(found[at].server, probe.appId, &probe.tag, &probe.group);
+    const auto takenOrBusy = TakeShownLabels(found[at].server, probe.appId, &probe.tag, &probe.group);
+    // No other process holds the lock here.
+    Check(takenOrBusy.has_value(), "a take with the lock free changes the file");
+    const std::vector<std::uint32_t> taken = takenOrBusy.value_or(std::vector<std::uint32_t>{});
     Check(std::find(taken.begin(), taken.end(), found[at].id) != taken.end(),
           "what a lookup finds, a take takes");
     const ShownOn after = Find(probe);
@@ -123,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Find(mine).id == 0, "an entry with the same id takes the place of the older one");
   recorded = Find(other);
   Check(recorded.server == kOurServer && recorded.id == id, "the newer entry is found");
-  const std::vector<std::uint32_t> taken = TakeShownLabels(kOurServer, other.appId, nullptr, nullptr);
+  const std::vector<std::uint32_t> taken =
+      TakeShownLabels(kOurServer, other.appId, nullptr, nullptr).value_or(std::vector<std::uint32_t>{});
   // The file may hold more of that application's.
   Check(std::count(taken.begin(), taken.end(), id) == 1, "a take of one application takes its entry once");
   Check(Find(other).id == 0, "a taken entry is gone");
