@@ -55,11 +55,12 @@ void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const Wide
   }
   // Off the screen first, as HideToast does, so that each still-shown toast
   // ends with the platform's own Dismissed event.
+  const AppIdText identity = AppId();
   for (const auto& toast : shown) {
-    HideNotification(toast.Get());
+    HideNotification(toast.Get(), identity.c_str());
   }
   const auto history = History();
-  const StringReference appId(kToastAppId);
+  const StringReference appId = StringReference::Of(identity.c_str());
   if (group == nullptr) {
     RaiseIfFailed(history->ClearWithId(appId.Get()));
     return;
@@ -162,7 +163,8 @@ HRESULT ToastManager::GetNotificationSetting(INT32* setting) {
         GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
     InterfaceRef<IToastNotifier> notifier;
     {
-      const StringReference appId(kToastAppId);
+      const AppIdText identity = AppId();
+      const StringReference appId = StringReference::Of(identity.c_str());
       RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), notifier.Put()));
     }
     winrt_toast::NotificationSetting value{};

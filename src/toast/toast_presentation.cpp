@@ -22,11 +22,11 @@ ToastManagerStatics GetToastManagerStatics() {
   return statics;
 }
 
-PreparedToast PrepareToast(IToastNotificationManagerStatics* statics, IXmlDocument* document) {
+PreparedToast PrepareToast(IToastNotificationManagerStatics* statics, IXmlDocument* document, PCWSTR appId) {
   PreparedToast prepared;
   {
-    const StringReference appId(kToastAppId);
-    RaiseIfFailed(statics->CreateToastNotifierWithId(appId.Get(), prepared.notifier.Put()));
+    const StringReference identity = StringReference::Of(appId);
+    RaiseIfFailed(statics->CreateToastNotifierWithId(identity.Get(), prepared.notifier.Put()));
   }
   prepared.factory = GetActivationFactory<IToastNotificationFactory>(kToastNotificationClass);
   RaiseIfFailed(prepared.factory->CreateToastNotification(document, prepared.toast.Put()));

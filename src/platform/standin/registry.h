@@ -31,8 +31,9 @@ std::string RegistryFolder();
 // An empty folder goes back to the default.
 void SetRegistryFolder(const std::string& folder);
 
-// Test access below HKEY_CURRENT_USER, with key paths such as
-// u"Software\\Vendor"; neither logged nor faulted.
+// Access below HKEY_CURRENT_USER for the tests and for the stand-in's own
+// lookups, with key paths such as u"Software\\Vendor"; neither logged nor
+// faulted.
 void CreateRegistryKey(const WideString& keyPath);
 bool RegistryKeyExists(const WideString& keyPath);
 // The key with everything below it.

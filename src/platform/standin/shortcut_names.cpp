@@ -2,7 +2,10 @@
 
 #include "platform/standin/environment.h"
 #include "platform/standin/module_singleton.h"
+#include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,6 +67,18 @@ std::string ShortcutNameFor(const std::string& appId) {
     names.byIdentity.emplace(appId, name);
   }
   return name;
+}
+
+std::string RegisteredDisplayName(const std::string& appId) {
+  const auto value =
+      ReadRegistryValue(WIDE("Software\\Classes\\AppUserModelId\\") + Widen(appId), WIDE("DisplayName"));
+  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) {
+    return {};
+  }
+  WideString name(value->data.size() / sizeof(WCHAR), 0);
+  std::copy_n(value->data.data(), name.size() * sizeof(WCHAR), reinterpret_cast<BYTE*>(name.data()));
+  name.erase(std::min(name.find(WCHAR{0}), name.size()));
+  return Narrow(name.data(), name.size());
 }
 
 } // namespace standin

@@ -303,9 +303,13 @@ std::string EscapeMarkup(const std::string& text) {
   return out;
 }
 
-// The shortcut's name, which the program's user knows it by.
+// The name the program's user knows it by: its registered display name,
+// else its shortcut's.
 std::string AppNameFor(const std::string& appId) {
-  std::string name = ShortcutNameFor(appId);
+  std::string name = RegisteredDisplayName(appId);
+  if (name.empty()) {
+    name = ShortcutNameFor(appId);
+  }
   return name.empty() ? appId : name;
 }
 
