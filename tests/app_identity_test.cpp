@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using standin::ScreenAction;
@@ -44,7 +45,7 @@ protected:
 
   std::string Shortcut(const std::string& name) const {
     std::ifstream file(AppDataFolder() + "/Microsoft/Windows/Start Menu/Programs/" + name + ".lnk");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
   // The identities of the notifiers made since the last ForgetCalls.
@@ -62,11 +63,14 @@ protected:
   static std::optional<WideString> Registered(const WCHAR* valueName) {
     const auto value = standin::ReadRegistryValue(kKettleKey, valueName);
     if (!value) {
-      return std::nullopt;
+      return {};
     }
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_EXPAND_SZ));
     WideString text(value->data.size() / sizeof(WCHAR), 0);
     std::memcpy(text.data(), value->data.data(), text.size() * sizeof(WCHAR));
+    // Stored with its terminating zero, as the platform reads a string.
+    EXPECT_TRUE(!text.empty() && text.back() == 0);
+    text.pop_back();
     return text;
   }
 
@@ -222,16 +226,16 @@ TEST_F(AppIdentityTest, TheDisplayNameAndIconAreRegisteredForTheIdentityUnderEve
     options.displayName = WIDE("Kettle & Co");
     options.iconPath = WIDE("/opt/kettle/kettle.png");
     ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
-    EXPECT_EQ(Registered(WIDE("DisplayName")), WideString(u"Kettle & Co", 12));
-    EXPECT_EQ(Registered(WIDE("IconUri")), WideString(u"/opt/kettle/kettle.png", 23));
+    EXPECT_EQ(Registered(WIDE("DisplayName")), u"Kettle & Co");
+    EXPECT_EQ(Registered(WIDE("IconUri")), u"/opt/kettle/kettle.png");
   }
 
   // One without the other leaves the other as it was.
   options.displayName = nullptr;
   options.iconPath = WIDE("/opt/kettle/new.png");
   ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
-  EXPECT_EQ(Registered(WIDE("DisplayName")), WideString(u"Kettle & Co", 12));
-  EXPECT_EQ(Registered(WIDE("IconUri")), WideString(u"/opt/kettle/new.png", 20));
+  EXPECT_EQ(Registered(WIDE("DisplayName")), u"Kettle & Co");
+  EXPECT_EQ(Registered(WIDE("IconUri")), u"/opt/kettle/new.png");
 
   // A registration that fails fails the initialization with its code.
   for (const char* operation : {"RegCreateKeyExW", "RegSetValueExW"}) {

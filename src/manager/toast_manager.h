@@ -43,7 +43,7 @@ public:
   bool IsMetroMode() noexcept;
 
   // The second interface.
-  HRESULT InitializeToastsWithOptions(const BrevanoteOptions* options);
+  HRESULT InitializeToastsWithOptions(const BrevanoteOptions* given);
   // Defined in toast/show_toast_with_content.cpp.
   HRESULT ShowToastWithContent(const BrevanoteToast* content, ToastId* outId);
   HRESULT RemoveToast(ToastId id);
