@@ -31,9 +31,8 @@ std::string RegistryFolder();
 // An empty folder goes back to the default.
 void SetRegistryFolder(const std::string& folder);
 
-// Access below HKEY_CURRENT_USER for the tests and for the stand-in's own
-// lookups, with key paths such as u"Software\\Vendor"; neither logged nor
-// faulted.
+// Test access below HKEY_CURRENT_USER, with key paths such as
+// u"Software\\Vendor"; neither logged nor faulted.
 void CreateRegistryKey(const WideString& keyPath);
 bool RegistryKeyExists(const WideString& keyPath);
 // The key with everything below it.
@@ -47,6 +46,11 @@ struct RegistryValue {
 // Creates the key when absent; the data is stored exactly as given.
 void WriteRegistryValue(const WideString& keyPath, const WideString& valueName, const RegistryValue& value);
 std::optional<RegistryValue> ReadRegistryValue(const WideString& keyPath, const WideString& valueName);
+
+// A string value (REG_SZ or REG_EXPAND_SZ, not expanded) up to its first
+// zero, for the stand-in's own lookups: neither logged nor faulted. Empty
+// when the value is absent or of another type.
+WideString UserRegistryString(const WideString& keyPath, const WideString& valueName);
 
 // The bytes of a UTF-16 string, with or without its terminating zero.
 std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator = true);

@@ -5,7 +5,6 @@
 #include "platform/standin/registry.h"
 #include "platform/standin/utf8.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,14 +69,8 @@ std::string ShortcutNameFor(const std::string& appId) {
 }
 
 std::string RegisteredDisplayName(const std::string& appId) {
-  const auto value =
-      ReadRegistryValue(WIDE("Software\\Classes\\AppUserModelId\\") + Widen(appId), WIDE("DisplayName"));
-  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) {
-    return {};
-  }
-  WideString name(value->data.size() / sizeof(WCHAR), 0);
-  std::copy_n(value->data.data(), name.size() * sizeof(WCHAR), reinterpret_cast<BYTE*>(name.data()));
-  name.erase(std::min(name.find(WCHAR{0}), name.size()));
+  const WideString name =
+      UserRegistryString(WIDE("Software\\Classes\\AppUserModelId\\") + Widen(appId), WIDE("DisplayName"));
   return Narrow(name.data(), name.size());
 }
 
