@@ -237,7 +237,25 @@ typedef struct BrevanoteOptions {
   int32_t shortcutPolicy;            /* a BrevanoteShortcutPolicy */
   BrevanoteEventHandler handler;     /* may be null: no events */
   void* context;                     /* handed to every call of handler */
+  /* The second version's fields: the program's own identity. A host built
+   * with the first passes the first version's size
+   * (BREVANOTE_OPTIONS_SIZE_V1) and they count as absent, as does a field
+   * that `size` does not cover whole. */
+  const BrevanoteChar* appUserModelId; /* the AppUserModelID of the program's toasts, e.g.
+                                          "Tealeaf.Kettle" (company, product, optional sub
+                                          product and version, dotted): 1 to 128 characters,
+                                          none of them a space, a control character or a
+                                          backslash. Null or empty: the identity that every
+                                          host without one shares, as InitializeToasts uses */
+  const BrevanoteChar* displayName;    /* the name toasts are shown under; null or empty:
+                                          none (the shortcut's name). Needs appUserModelId */
+  const BrevanoteChar* iconPath;       /* full path of the program's icon; null or empty:
+                                          none. Needs appUserModelId */
 } BrevanoteOptions;
+
+/* sizeof(BrevanoteOptions) of the first version, which ended at `context`:
+ * 40 on 64-bit, 20 on 32-bit platforms. */
+#define BREVANOTE_OPTIONS_SIZE_V1 (offsetof(BrevanoteOptions, appUserModelId))
 
 typedef struct BrevanoteButton {
   const BrevanoteChar* label;
@@ -311,10 +329,25 @@ BREVANOTE_API void BREVANOTE_CALL HideToast(ToastId id);
  * cursor, is in front; 0 otherwise and on any failure. */
 BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
 
-/* S_OK; E_INVALIDARG for a null options, a size smaller than the struct, an
- * unknown policy, or a shortcut name null or empty where the policy needs
- * one; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when an existing shortcut
- * is required and absent; otherwise the failing platform code. */
+/* S_OK; E_INVALIDARG for a null options, a size smaller than
+ * BREVANOTE_OPTIONS_SIZE_V1, an unknown policy, a shortcut name null or
+ * empty where the policy needs one, an appUserModelId that breaks its rules,
+ * or a display name or icon without one; the fields past `size` are not
+ * read; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when an existing shortcut
+ * is required and absent; otherwise the failing platform code.
+ *
+ * With an appUserModelId, every toast until the next initialization is
+ * shown, hidden, removed from the history and asked about
+ * (GetNotificationSetting) under it, and BrevanoteShortcutCreate writes the
+ * shortcut declaring it. A shortcut the host installs itself
+ * (BrevanoteShortcutRequireExisting or BrevanoteShortcutNone) must declare
+ * it. A display name or icon is registered for the identity, under every
+ * policy: on Windows as DisplayName and IconUri of
+ * HKEY_CURRENT_USER\Software\Classes\AppUserModelId\<appUserModelId>,
+ * where Windows shows them for a program without a shortcut. Linux: the
+ * display name (else the shortcut's name, else the identity) is the
+ * notification's application name. Any later initialization without an
+ * identity, and UnInitializeToasts, go back to the shared one. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const BrevanoteOptions* options);
 
 /* S_OK and *outId set; E_INVALIDARG for a null toast or outId, a size

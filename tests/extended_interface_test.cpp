@@ -64,7 +64,8 @@ TEST_F(ExtendedInterfaceTest, OptionsAreCheckedBeforeAnythingHappens) {
     const char* label;
     void (*change)(BrevanoteOptions&);
   } const cases[] = {
-      {"a size smaller than the struct", [](BrevanoteOptions& o) { o.size = sizeof(o) - 1; }},
+      {"a size smaller than the first version",
+       [](BrevanoteOptions& o) { o.size = BREVANOTE_OPTIONS_SIZE_V1 - 1; }},
       {"a size of zero", [](BrevanoteOptions& o) { o.size = 0; }},
       {"an unknown policy", [](BrevanoteOptions& o) { o.shortcutPolicy = 3; }},
       {"a negative policy", [](BrevanoteOptions& o) { o.shortcutPolicy = -1; }},

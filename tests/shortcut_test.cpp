@@ -361,8 +361,10 @@ TEST_F(ShortcutTest, ANameThatClimbsOutOfTheProgramsFolderIsRefusedBeforeAnythin
     EXPECT_EQ(InitializeToasts(&host_, name.c_str()), E_INVALIDARG);
     EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{});
     UnInitializeToasts();
-    const BrevanoteOptions required{sizeof(BrevanoteOptions), name.c_str(), BrevanoteShortcutRequireExisting,
-                                    nullptr, nullptr};
+    BrevanoteOptions required{};
+    required.size = sizeof(required);
+    required.shortcutName = name.c_str();
+    required.shortcutPolicy = BrevanoteShortcutRequireExisting;
     ForgetCalls();
     EXPECT_EQ(InitializeToastsWithOptions(&required), E_INVALIDARG);
     EXPECT_EQ(CallsAfterRuntimeInitialization(), std::vector<std::string>{});

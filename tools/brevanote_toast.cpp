@@ -269,6 +269,7 @@ int Run(int argc, char** argv) {
   init.size = sizeof(init);
   init.shortcutName = options.shortcut.c_str();
   init.shortcutPolicy = BrevanoteShortcutCreate;
+  init.appUserModelId = options.appId.c_str();
   init.handler = listening ? &Reporter::OnEvent : nullptr;
   init.context = listening ? &reporter : nullptr;
   const BrevanoteHRESULT initialized = module.initializeToastsWithOptions(&init);

@@ -45,6 +45,7 @@ expect() {
 
 long_path="pics/$(printf 'p%.0s' $(seq 247))" # 252 characters, a path by its "/"
 label65="$(printf 't%.0s' $(seq 65))"
+id129="$(printf 'i%.0s' $(seq 129))"
 
 expect "help" 0 "Exit status" "$tool" --help
 expect "help lists the no-service status" 0 "^  6   no notification service" "$tool" -h
@@ -84,6 +85,9 @@ body twice|the body is given twice|a b --body c
 two tasks|--setting goes with no other removal|--remove 7 --setting
 hints|--hint is not supported|--hint int:x:1 T
 category too long|--category needs 1 to 64 characters|-c "$label65" T
+app id with a space|--app-id needs 1 to 128 characters, none a space.*'Tea Kettle'|--app-id "Tea Kettle" T
+app id too long|--app-id needs 1 to 128 characters|--app-id "$id129" T
+empty app id|--app-id needs 1 to 128 characters|--app-id= T
 icon of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|-i bn-no-such-icon T
 CASES
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'
@@ -121,6 +125,9 @@ expect "the buttons' labels" 0 "^  \| buttons: \[Retry\] \[Ignore\]$" \
   "$tool" --terminal -A retry=Retry -A Ignore --wait 0 T
 expect "the scenario and the category" 0 "^\+-- toast from .* \(reminder, category transfer\)$" \
   "$tool" --terminal --scenario reminder -c transfer T
+expect "the program's own identity" 0 "^\+-- toast from Tealeaf\.Kettle$" \
+  "$tool" --terminal --app-id Tealeaf.Kettle --app-name Kettle T
+expect "its shortcut declares it" 0 "^X-AppUserModel-ID=Tealeaf\.Kettle$" cat "$XDG_RUNTIME_DIR/brevanote/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Kettle.lnk"
 expect "critical as urgent" 0 "^\+-- toast from .* \(urgent\)$" "$tool" --terminal -u critical T
 expect "the expiration rather than the display time" 13 "^dismissed [0-9]+ timed-out$" \
   timeout 10 "$tool" --terminal -t 100 -w T

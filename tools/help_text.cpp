@@ -42,6 +42,11 @@ The toast:
                              the Start-menu shortcut that declares the toasts'
                              identity, the program's name on the toast
                              (default "Brevanote Toast")
+  --app-id ID                the program's own AppUserModelID
+                             ("Tealeaf.Kettle"; 1 to 128 characters, no
+                             spaces), which its shortcut declares, so that its
+                             toasts, history and setting are apart from every
+                             other program's (default: the one shared)
   -c, --category TYPE        the kind of toast ("transfer.complete"; 1 to 64
                              characters): the server's category hint on
                              Linux; Windows toasts have none and ignore it

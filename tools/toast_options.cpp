@@ -38,6 +38,7 @@ enum LongOnly : int {
   kSetting,
   kTerminal,
   kHint,
+  kAppId,
 };
 
 const option kLongOptions[] = {
@@ -46,6 +47,7 @@ const option kLongOptions[] = {
     {"image", required_argument, nullptr, 'i'},
     {"icon", required_argument, nullptr, 'i'},
     {"shortcut", required_argument, nullptr, kShortcut},
+    {"app-id", required_argument, nullptr, kAppId},
     {"app-name", required_argument, nullptr, 'a'},
     {"urgency", required_argument, nullptr, 'u'},
     {"expire-time", required_argument, nullptr, 't'},
@@ -130,6 +132,23 @@ bool Label(const char* option, const char* value, Text& label,
   return true;
 }
 
+// The rules the module keeps for an AppUserModelID, said here in the
+// option's own words.
+bool AppId(const char* value, Text& appId) {
+  appId = FromUtf8(value);
+  constexpr std::size_t kLongestAppId = 128;
+  const bool fine = !appId.empty() && appId.size() <= kLongestAppId &&
+                    std::none_of(appId.begin(), appId.end(), [](BrevanoteChar unit) {
+                      return unit <= ' ' || (unit >= 0x7F && unit <= 0x9F) || unit == '\\';
+                    });
+  if (!fine) {
+    PrintFailure(std::string("--app-id needs 1 to 128 characters, none a space, a control character or a "
+                             "backslash, not '") +
+                 value + "'");
+  }
+  return fine;
+}
+
 // Sets a text once: the title and body may come as options or as
 // SUMMARY and BODY, but not both.
 bool Once(const char* what, bool& given, Text& target, const char* value) {
@@ -199,6 +218,8 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
   case kShortcut:
     options.shortcut = FromUtf8(value);
     return true;
+  case kAppId:
+    return AppId(value, options.appId);
   case 'u':
     if (!Named(value, kUrgencies, 3, index)) {
       PrintFailure(std::string("--urgency is low, normal or critical, not '") + value + "'");

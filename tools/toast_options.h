@@ -25,6 +25,7 @@ struct Options {
   Text body;
   Text image; // a file: an icon name is looked up by then
   Text shortcut;
+  Text appId; // empty: the identity every host without one shares
   Text attribution;
   Text launch;
   bool launchGiven = false;

@@ -1,9 +1,11 @@
 #include "manager/toast_manager.h"
 
+#include "manager/app_identity.h"
 #include "manager/names.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
 #include "platform/toast_exception.h"
+#include "shortcut/app_registration.h"
 #include "shortcut/shortcut_registration.h"
 
 #include <new>
@@ -32,36 +34,50 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
   EnsureShortcut(shortcutName);
 
   const ScopedLock hold(lock_);
+  appId_ = AppIdText(kToastAppId);
   callback_ = callback;
   handler_ = nullptr;
   handlerContext_ = nullptr;
   return S_OK;
 }
 
-HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* options) {
-  if (options == nullptr || options->size < sizeof(BrevanoteOptions)) {
+HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given) {
+  if (given == nullptr || given->size < BREVANOTE_OPTIONS_SIZE_V1) {
     throw ToastException(E_INVALIDARG);
   }
-  const INT32 policy = options->shortcutPolicy;
-  const bool named = options->shortcutName != nullptr && options->shortcutName[0] != 0;
+  // From here on only the copy is read: a host of an older version passed
+  // a shorter struct.
+  const BrevanoteOptions options = OptionsOfThisVersion(*given);
+  const INT32 policy = options.shortcutPolicy;
+  const bool named = HasText(options.shortcutName);
   const bool knownPolicy = policy == BrevanoteShortcutCreate || policy == BrevanoteShortcutRequireExisting ||
                            policy == BrevanoteShortcutNone;
   if (!knownPolicy || (policy != BrevanoteShortcutNone && !named)) {
     throw ToastException(E_INVALIDARG);
   }
+  const bool ownIdentity = HasText(options.appUserModelId);
+  if (ownIdentity ? !IsValidAppId(options.appUserModelId)
+                  : HasText(options.displayName) || HasText(options.iconPath)) {
+    throw ToastException(E_INVALIDARG);
+  }
+  const AppIdText appId(ownIdentity ? options.appUserModelId : kToastAppId);
   RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
   runtimeInitializations_.Made();
 
   if (policy == BrevanoteShortcutCreate) {
-    EnsureShortcut(options->shortcutName);
+    EnsureShortcut(options.shortcutName, ownIdentity ? options.appUserModelId : nullptr);
   } else if (policy == BrevanoteShortcutRequireExisting) {
-    RequireShortcut(options->shortcutName);
+    RequireShortcut(options.shortcutName);
+  }
+  if (ownIdentity) {
+    RegisterAppIdentity(appId.c_str(), options.displayName, options.iconPath);
   }
 
   const ScopedLock hold(lock_);
+  appId_ = appId;
   callback_ = nullptr;
-  handler_ = options->handler;
-  handlerContext_ = options->context;
+  handler_ = options.handler;
+  handlerContext_ = options.context;
   return S_OK;
 }
 
@@ -91,16 +107,23 @@ void ToastManager::ForgetAll() {
   // hides it, and that event takes the entry out of the table: the walk
   // holds its own reference and carries on from the id, which the table
   // allows for.
-  shownToasts_.VisitAscending(
-      [](ToastId /*id*/, const ToastTable::Toast& toast) { HideNotification(toast.Get()); });
+  shownToasts_.VisitAscending([this](ToastId /*id*/, const ToastTable::Toast& toast) {
+    HideNotification(toast.Get(), appId_.c_str());
+  });
   shownToasts_.Clear();
+  appId_ = AppIdText(kToastAppId);
 }
 
 void ToastManager::HideToast(ToastId id) {
   const InterfaceRef<IToastNotification> toast = TakeToast(id);
   if (toast) {
-    HideNotification(toast.Get());
+    HideNotification(toast.Get(), AppId().c_str());
   }
+}
+
+AppIdText ToastManager::AppId() {
+  const ScopedLock hold(lock_);
+  return appId_;
 }
 
 void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification>& toast) {
@@ -165,11 +188,11 @@ void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails
   handler_(handlerContext_, &event);
 }
 
-void ToastManager::HideNotification(IToastNotification* toast) {
+void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) {
   try {
     const auto statics =
         GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
-    RaiseIfFailed(CreateToastNotifier(statics.Get())->Hide(toast));
+    RaiseIfFailed(CreateToastNotifier(statics.Get(), appId)->Hide(toast));
   } catch (const ToastException&) {
     // Hiding is best effort: the toast is forgotten whether or not it left
     // the screen, and its later events still reach the host.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "brevanote.h"
+#include "manager/app_identity.h"
+#include "manager/names.h"
 #include "manager/replacement_mark.h"
 #include "manager/runtime_initialization.h"
 #include "manager/toast_labels.h"
@@ -44,7 +46,7 @@ public:
   bool IsMetroMode() noexcept;
 
   // The second interface.
-  HRESULT InitializeToastsWithOptions(const BrevanoteOptions* options);
+  HRESULT InitializeToastsWithOptions(const BrevanoteOptions* given);
   // Defined in toast/show_toast_with_content.cpp.
   HRESULT ShowToastWithContent(const BrevanoteToast* content, ToastId* outId);
   HRESULT RemoveToast(ToastId id);
@@ -69,7 +71,9 @@ private:
   // Drops the callback, hides every recorded toast and clears the table.
   void ForgetAll();
   void EndOwnRuntimeInitialization() noexcept;
-  static void HideNotification(winrt_toast::IToastNotification* toast);
+  static void HideNotification(winrt_toast::IToastNotification* toast, PCWSTR appId);
+  // The identity of the current initialization, copied under the lock.
+  AppIdText AppId();
   // Forgets the toast and tells the host, in one hold of the lock; null
   // details and mark for a toast of the first interface.
   void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details,
@@ -96,6 +100,9 @@ private:
   RecursiveLock lock_;
   ToastTable shownToasts_;
   ToastLabels labels_;
+  // The application identity of every notifier; the shared one unless the
+  // host gave its own.
+  AppIdText appId_{kToastAppId};
 };
 
 // The module's one manager, constructed at load and destroyed at unload.

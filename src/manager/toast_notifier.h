@@ -1,5 +1,6 @@
-// The notifier of the module's application identity, which every show,
-// hide and setting query asks; obtained anew each time, never kept.
+// The notifier of an application identity (the host's own, or the module's
+// shared one), which every show, hide and setting query asks; obtained anew
+// each time, never kept.
 #pragma once
 
 #include "platform/interface_ref.h"
@@ -7,4 +8,4 @@
 
 // Raises a failing result as ToastException.
 InterfaceRef<winrt_toast::IToastNotifier>
-CreateToastNotifier(winrt_toast::IToastNotificationManagerStatics* statics);
+CreateToastNotifier(winrt_toast::IToastNotificationManagerStatics* statics, PCWSTR appId);

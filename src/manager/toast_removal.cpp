@@ -55,11 +55,12 @@ void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const Wide
   }
   // Off the screen first, as HideToast does, so that each still-shown toast
   // ends with the platform's own Dismissed event.
+  const AppIdText identity = AppId();
   for (const auto& toast : shown) {
-    HideNotification(toast.Get());
+    HideNotification(toast.Get(), identity.c_str());
   }
   const auto history = History();
-  const StringReference appId(kToastAppId);
+  const StringReference appId = StringReference::Of(identity.c_str());
   if (group == nullptr) {
     RaiseIfFailed(history->ClearWithId(appId.Get()));
     return;
@@ -142,7 +143,7 @@ HRESULT ToastManager::GetNotificationSetting(INT32* setting) {
     return E_INVALIDARG;
   }
   const auto statics = GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
-  const auto notifier = CreateToastNotifier(statics.Get());
+  const auto notifier = CreateToastNotifier(statics.Get(), AppId().c_str());
   winrt_toast::NotificationSetting value{};
   RaiseIfFailed(notifier->get_Setting(&value));
   *setting = value;

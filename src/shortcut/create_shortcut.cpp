@@ -14,7 +14,7 @@ constexpr DWORD kPathUnits = MAX_PATH;
 
 } // namespace
 
-void CreateShortcut(PCWSTR path) {
+void CreateShortcut(PCWSTR path, PCWSTR ownAppId) {
   WCHAR executable[kPathUnits] = {};
   const DWORD length = K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, executable, kPathUnits);
   if (length == 0) {
@@ -35,7 +35,7 @@ void CreateShortcut(PCWSTR path) {
 
   const InterfaceRef<IPropertyStore> properties = link.Query<IPropertyStore>();
   PropVariant identity;
-  RaiseIfFailed(InitPropVariantFromString(kToastAppId, identity.Put()));
+  RaiseIfFailed(InitPropVariantFromString(ownAppId != nullptr ? ownAppId : kToastAppId, identity.Put()));
   RaiseIfFailed(properties->SetValue(PKEY_AppUserModel_ID, identity.Get()));
   RaiseIfFailed(properties->Commit());
 
@@ -44,6 +44,10 @@ void CreateShortcut(PCWSTR path) {
 
   // Remembered only once the file is saved.
   if (path[0] != 0) {
-    WriteLnkName(path);
+    if (ownAppId != nullptr) {
+      WriteLnkNameOf(ownAppId, path);
+    } else {
+      WriteLnkName(path);
+    }
   }
 }

@@ -68,3 +68,15 @@ WideString ReadSetting(PCWSTR subKey, PCWSTR valueName) {
 void WriteLnkName(PCWSTR path) { WriteSetting(kSettingsSubKey, kLnkNameValue, path); }
 
 WideString ReadLnkName() { return ReadSetting(kSettingsSubKey, kLnkNameValue); }
+
+namespace {
+
+WideString IdentitySubKey(PCWSTR appId) { return WideString(kSettingsSubKey) + WIDE("\\") + appId; }
+
+} // namespace
+
+void WriteLnkNameOf(PCWSTR appId, PCWSTR path) {
+  WriteSetting(IdentitySubKey(appId).c_str(), kLnkNameValue, path);
+}
+
+WideString ReadLnkNameOf(PCWSTR appId) { return ReadSetting(IdentitySubKey(appId).c_str(), kLnkNameValue); }

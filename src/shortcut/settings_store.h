@@ -1,4 +1,4 @@
-// The module's one setting, the path of the shortcut installed last, kept
+// The module's setting, the path of the shortcut installed last, kept
 // as a string value in the current user's registry below SettingsRootKey.
 // Quiet: nothing here raises or reports a failure; a read that cannot be
 // done yields the empty string.
@@ -11,3 +11,9 @@ WideString ReadSetting(PCWSTR subKey, PCWSTR valueName);
 
 void WriteLnkName(PCWSTR path);
 WideString ReadLnkName();
+
+// The shortcut of a host with its own identity, remembered apart from the
+// shared one's and from every other host's (a sub key per identity), so that
+// no two programs evict each other's shortcut.
+void WriteLnkNameOf(PCWSTR appId, PCWSTR path);
+WideString ReadLnkNameOf(PCWSTR appId);

@@ -10,7 +10,7 @@ constexpr WCHAR kShortcutExtension[] = WIDE(".lnk");
 
 } // namespace
 
-void EnsureShortcut(PCWSTR shortcutName) {
+void EnsureShortcut(PCWSTR shortcutName, PCWSTR ownAppId) {
   // A name with a ".." segment could put the shortcut outside the Programs
   // folder: refused before anything is read, deleted or written. The name's
   // own segments count, since in the built path a last ".." would become
@@ -20,9 +20,11 @@ void EnsureShortcut(PCWSTR shortcutName) {
   }
   const WideString folder = ProgramsFolderPath();
   const WideString wanted = folder + shortcutName + kShortcutExtension;
-  const WideString stored = ReadLnkName();
+  const WideString stored = ownAppId == nullptr ? ReadLnkName() : ReadLnkNameOf(ownAppId);
+  // The shared identity remembering the same file wrote it over last.
+  const bool claimedByShared = ownAppId != nullptr && ReadLnkName() == wanted;
   // Exact and case-sensitive; whether the file still exists is not looked at.
-  if (stored == wanted) {
+  if (stored == wanted && !claimedByShared) {
     return;
   }
   // A link inside the Programs folder (a sub folder that is one, or a link
@@ -30,7 +32,12 @@ void EnsureShortcut(PCWSTR shortcutName) {
   // refused before the stale one is deleted.
   RaiseIfFailed(CheckNoLinkBelow(wanted, folder.size()));
   DeleteStaleShortcut(stored);
-  CreateShortcut(wanted.c_str());
+  CreateShortcut(wanted.c_str(), ownAppId);
+  // The shared identity's shortcut was just written over: forgotten, so that
+  // its next initialization writes it anew.
+  if (claimedByShared) {
+    WriteLnkName(WIDE(""));
+  }
 }
 
 void DeleteStaleShortcut(const WideString& stored) {

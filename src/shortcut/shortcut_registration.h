@@ -5,9 +5,10 @@
 
 #include "platform/platform.h"
 
-// Makes sure the shortcut named `shortcutName` (without ".lnk") exists;
+// Makes sure the shortcut named `shortcutName` (without ".lnk") exists and
+// declares `ownAppId`, the host's own identity, or the shared one for null;
 // raises ToastException when it cannot be written.
-void EnsureShortcut(PCWSTR shortcutName);
+void EnsureShortcut(PCWSTR shortcutName, PCWSTR ownAppId = nullptr);
 
 // Raises HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) unless a shortcut named
 // `shortcutName` lies in the Programs folder, E_INVALIDARG for a name with
@@ -22,5 +23,6 @@ WideString ProgramsFolderPath();
 // folder; never raises.
 void DeleteStaleShortcut(const WideString& stored);
 
-// Writes the shortcut at `path` and, once it is saved, remembers the path.
-void CreateShortcut(PCWSTR path);
+// Writes the shortcut at `path`, declaring `ownAppId` (null: the shared
+// identity), and, once it is saved, remembers the path for that identity.
+void CreateShortcut(PCWSTR path, PCWSTR ownAppId = nullptr);

@@ -16,7 +16,7 @@ HRESULT ToastManager::ShowToast(PCWSTR title, PCWSTR body, PCWSTR imagePath, INT
   }
   const ToastManagerStatics statics = GetToastManagerStatics();
   InterfaceRef<IXmlDocument> document = BuildToastContent(statics.object.Get(), title, body, imagePath);
-  PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
+  PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get(), AppId().c_str());
 
   // The creation reference is this call's; the registrations hold their
   // own. Its construction takes the next id.

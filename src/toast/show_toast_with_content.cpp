@@ -81,7 +81,7 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   }
   const ToastManagerStatics statics = GetToastManagerStatics();
   InterfaceRef<IXmlDocument> document = BuildGenericToastContent(toast);
-  PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get());
+  PreparedToast prepared = PrepareToast(statics.object.Get(), document.Get(), AppId().c_str());
 
   // Its construction takes the next id, which the module's tag names.
   auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());

@@ -23,9 +23,9 @@ ToastManagerStatics GetToastManagerStatics() {
   return statics;
 }
 
-PreparedToast PrepareToast(IToastNotificationManagerStatics* statics, IXmlDocument* document) {
+PreparedToast PrepareToast(IToastNotificationManagerStatics* statics, IXmlDocument* document, PCWSTR appId) {
   PreparedToast prepared;
-  prepared.notifier = CreateToastNotifier(statics);
+  prepared.notifier = CreateToastNotifier(statics, appId);
   prepared.factory = GetActivationFactory<IToastNotificationFactory>(kToastNotificationClass);
   RaiseIfFailed(prepared.factory->CreateToastNotification(document, prepared.toast.Put()));
   return prepared;

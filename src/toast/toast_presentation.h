@@ -1,6 +1,6 @@
 // The platform steps that both show paths share, in the order the platform
 // sees them: the notification manager statics, then a notifier for the
-// module's identity and a toast made from the content, then the handler's
+// program's identity and a toast made from the content, then the handler's
 // three registrations and the show. Each step raises a failing result as
 // ToastException.
 #pragma once
@@ -31,8 +31,9 @@ struct PreparedToast {
   }
 };
 
+// The notifier is for `appId`, the identity of the current initialization.
 PreparedToast PrepareToast(winrt_toast::IToastNotificationManagerStatics* statics,
-                           winrt_dom::IXmlDocument* document);
+                           winrt_dom::IXmlDocument* document, PCWSTR appId);
 
 // Registers `handler` for Activated, Dismissed and Failed, then shows the
 // toast. The registrations are never removed.

@@ -836,6 +836,35 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
   EXPECT_EQ(server_.NotifyCalls().back().call.expireTimeout, 25000) << "a long toast";
 }
 
+TEST_F(ExtendedServerTest, TheHostsIdentityNamesItsToastsOnTheServer) {
+  // The display name, else the shortcut's name, else the identity itself;
+  // the removal and the setting go by the same identity.
+  struct Case {
+    const char16_t* appId;
+    const char16_t* shortcut;
+    const char16_t* displayName;
+    const char* appName;
+  } const cases[] = {
+      {u"Tealeaf.Kettle", u"Kettle Shortcut", u"Kettle & Co", "Kettle & Co"},
+      {u"Tealeaf.Mug", u"Mug Shortcut", nullptr, "Mug Shortcut"},
+      {u"Tealeaf.Teapot", nullptr, nullptr, "Tealeaf.Teapot"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.appName);
+    BrevanoteOptions options = handler_.Options(
+        each.shortcut, each.shortcut != nullptr ? BrevanoteShortcutCreate : BrevanoteShortcutNone);
+    options.appUserModelId = each.appId;
+    options.displayName = each.displayName;
+    ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+    const std::size_t before = server_.NotifyCalls().size();
+    ShowRich(Rich(u"T", u"B"));
+    ASSERT_EQ(server_.NotifyCalls().size(), before + 1);
+    EXPECT_EQ(server_.NotifyCalls().back().call.appName, each.appName);
+    EXPECT_EQ(RemoveAllToasts(), S_OK);
+    EXPECT_TRUE(Eventually([&] { return server_.Showing() == 0; }));
+  }
+}
+
 TEST_F(ExtendedServerTest, ActionsAndClosesCarryArgumentsAndReasons) {
   InitializeExtended();
   const BrevanoteButton buttons[] = {{u"Reply", u"reply=7"}, {u"Mute", u"mute"}};

@@ -75,6 +75,9 @@ int ShowRich(void) {
   options.shortcutPolicy = BrevanoteShortcutRequireExisting;
   options.handler = handler;
   options.context = 0;
+  options.appUserModelId = text;
+  options.displayName = text;
+  options.iconPath = 0;
   result = InitializeToastsWithOptions(&options);
   buttons[0].label = text;
   buttons[0].arguments = text;

@@ -2,6 +2,8 @@
  * points to a one-entry table, declared as the public header says. */
 #include "c_host.h"
 
+#include <string.h>
+
 static ToastCallback* lastSelf;
 static ToastId lastId;
 static int32_t lastKind;
@@ -47,6 +49,7 @@ static void BREVANOTE_CALL OnEvent(void* context, const BrevanoteToastEvent* eve
 
 BrevanoteOptions CHandlerOptions(const BrevanoteChar* shortcutName, void* context) {
   BrevanoteOptions options;
+  memset(&options, 0, sizeof(options));
   options.size = sizeof(options);
   options.shortcutName = shortcutName;
   options.shortcutPolicy = BrevanoteShortcutCreate;

@@ -269,4 +269,49 @@ TEST_F(ExtendedTest, TheFirstVersionsSizeAndTheSecondVersionsFields) {
   EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
 }
 
+// A host's own identity through the real DLL: the first version's size on
+// each arch, the refused identity, every notifier of the service made for
+// the host's id, and the display name registered for it per user.
+TEST_F(ExtendedTest, TheHostsOwnIdentityReachesEveryNotifierAndTheRegistry) {
+  EnsureSettingsRoot();
+  static_assert(BREVANOTE_OPTIONS_SIZE_V1 == (sizeof(void*) == 8 ? 40 : 20), "the first version's layout");
+  const wchar_t* const key = L"Software\\Classes\\AppUserModelId\\Tealeaf.WineKettle";
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  BrevanoteOptions options = CHandlerOptions(L"Brevanote Wine Kettle", nullptr);
+  options.appUserModelId = L"Tealeaf Wine Kettle";
+  EXPECT_EQ(Module().InitializeToastsWithOptions(&options), E_INVALIDARG);
+  // The first version's size: what follows is not read.
+  options.size = BREVANOTE_OPTIONS_SIZE_V1;
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+
+  options.size = sizeof(options);
+  options.appUserModelId = L"Tealeaf.WineKettle";
+  options.displayName = L"Wine Kettle";
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  wchar_t name[32] = {};
+  DWORD bytes = sizeof(name);
+  DWORD type = 0;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"DisplayName", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type,
+                         name, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
+  EXPECT_EQ(std::wstring(name), L"Wine Kettle");
+
+  const BrevanoteToast toast = Content(L"Kettle", L"boiled");
+  ToastId id = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  ASSERT_EQ(Module().ShowToast(L"Plain", L"toast", nullptr, 0, &id), S_OK);
+  Module().HideToast(id);
+  EXPECT_EQ(StandinInHistory(), 0u) << "nothing under the shared identity";
+  EXPECT_EQ(Module().RemoveAllToasts(), S_OK);
+  const std::vector<std::string> log = ScreenLog();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].rfind("shown 1 Tealeaf.WineKettle <toast>", 0), 0u) << log[0];
+  EXPECT_EQ(log[1].rfind("shown 2 Tealeaf.WineKettle <toast>", 0), 0u) << log[1];
+  EXPECT_EQ(log[2], "hidden 2 Tealeaf.WineKettle");
+  EXPECT_EQ(log[3], "hidden 1 Tealeaf.WineKettle");
+  Module().UnInitializeToasts();
+  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+}
+
 } // namespace

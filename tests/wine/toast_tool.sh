@@ -67,6 +67,16 @@ wine_toast_tool() {
   tool_expect "category and transience taken" 0 "^shown [0-9]+$" -c transfer.complete -e T
   tool_expect "an icon name is no file here" 2 "'dialog-information' is no file \(icon theme names are looked up on Linux only\)" \
     -i dialog-information T
+  tool_expect "the program's own identity" 0 "^shown [0-9]+$" --app-id Tealeaf.WineTool -a "Wine Tool" T
+  if "$wine" reg query "$root\\Brevanote\\Tealeaf.WineTool" /v LnkName 2>/dev/null | tr -d '\r' |
+    grep -q 'Wine Tool.lnk'; then
+    echo "ok   $arch tool --app-id: its shortcut remembered for that identity"
+  else
+    echo "FAIL $arch tool --app-id: no LnkName under $root\\Brevanote\\Tealeaf.WineTool"
+    failed=1
+  fi
+  tool_expect "an identity with a space" 2 "^brevanote-toast: --app-id needs 1 to 128 characters" \
+    --app-id "Tealeaf Wine" T
   tool_expect "removal by id" 0 "" --remove 42
   tool_expect "removal of a group" 0 "" --remove-group nightly
   tool_expect "removal of all" 0 "" --remove-all

@@ -9,8 +9,10 @@
 #include "platform/standin/native_files.h"
 #include "platform/standin/observer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -315,6 +317,18 @@ std::optional<RegistryValue> ReadRegistryValue(const WideString& keyPath, const 
     return std::nullopt;
   }
   return value;
+}
+
+WideString UserRegistryString(const WideString& keyPath, const WideString& valueName) {
+  RegistryValue value;
+  if (LoadValue(ValueFile(TestKeyFolder(keyPath), valueName.c_str()), value) != ERROR_SUCCESS ||
+      (value.type != REG_SZ && value.type != REG_EXPAND_SZ)) {
+    return {};
+  }
+  WideString text(value.data.size() / sizeof(WCHAR), 0);
+  std::memcpy(text.data(), value.data.data(), text.size() * sizeof(WCHAR));
+  text.erase(std::min(text.find(WCHAR{0}), text.size()));
+  return text;
 }
 
 std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator) {

@@ -47,6 +47,11 @@ struct RegistryValue {
 void WriteRegistryValue(const WideString& keyPath, const WideString& valueName, const RegistryValue& value);
 std::optional<RegistryValue> ReadRegistryValue(const WideString& keyPath, const WideString& valueName);
 
+// A string value (REG_SZ or REG_EXPAND_SZ, not expanded) up to its first
+// zero, for the stand-in's own lookups: neither logged nor faulted. Empty
+// when the value is absent or of another type.
+WideString UserRegistryString(const WideString& keyPath, const WideString& valueName);
+
 // The bytes of a UTF-16 string, with or without its terminating zero.
 std::vector<BYTE> StringBytes(const WideString& text, bool withTerminator = true);
 

@@ -2,6 +2,8 @@
 
 #include "platform/standin/environment.h"
 #include "platform/standin/module_singleton.h"
+#include "platform/standin/registry.h"
+#include "platform/standin/utf8.h"
 
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,12 @@ std::string ShortcutNameFor(const std::string& appId) {
     names.byIdentity.emplace(appId, name);
   }
   return name;
+}
+
+std::string RegisteredDisplayName(const std::string& appId) {
+  const WideString name =
+      UserRegistryString(WIDE("Software\\Classes\\AppUserModelId\\") + Widen(appId), WIDE("DisplayName"));
+  return Narrow(name.data(), name.size());
 }
 
 } // namespace standin

@@ -1,7 +1,8 @@
-// The names of the shortcuts saved with an application identity: what the
-// desktop presentation shows as the application's name. The shell link
-// tells each name it saves; a shortcut made by an earlier run is found in
-// the Programs folder.
+// The names an application identity is known by, which the desktop
+// presentation shows as the application's: the display name registered
+// for it, else the name of a shortcut saved with it. The shell link tells
+// each name it saves; a shortcut made by an earlier run is found in the
+// Programs folder.
 #pragma once
 
 #include <string>
@@ -15,5 +16,10 @@ void RememberShortcutName(const std::string& appId, const std::string& name) noe
 // The name of a shortcut saved with `appId`: remembered, else found among
 // the shortcuts in the Programs folder; empty when there is none.
 std::string ShortcutNameFor(const std::string& appId);
+
+// The DisplayName of HKEY_CURRENT_USER\Software\Classes\AppUserModelId\<appId>,
+// as Windows reads it for a program without a shortcut; empty when there
+// is none.
+std::string RegisteredDisplayName(const std::string& appId);
 
 } // namespace standin

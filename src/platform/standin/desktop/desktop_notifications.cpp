@@ -283,9 +283,13 @@ void EndDesktop() {
   bus.reset();
 }
 
-// The shortcut's name, which the program's user knows it by.
+// The name the program's user knows it by: its registered display name,
+// else its shortcut's.
 std::string AppNameFor(const std::string& appId) {
-  std::string name = ShortcutNameFor(appId);
+  std::string name = RegisteredDisplayName(appId);
+  if (name.empty()) {
+    name = ShortcutNameFor(appId);
+  }
   return name.empty() ? appId : name;
 }
 

@@ -162,6 +162,7 @@ public:
     if (const HRESULT injected = EnterCall("CreateToastNotifierWithId"); FAILED(injected)) {
       return injected;
     }
+    RecordArguments("CreateToastNotifierWithId", [applicationId] { return Narrow(applicationId); });
     try {
       *result = MakeObject<ToastNotifier>(Narrow(applicationId));
     } catch (...) {

@@ -1,0 +1,13 @@
+// The display name and icon of a host's own identity, in the current
+// user's registration of it: DisplayName and IconUri under
+// HKEY_CURRENT_USER\Software\Classes\AppUserModelId\<identity>, where the
+// notification center looks them up for a program without a shortcut.
+#pragma once
+
+#include "platform/platform.h"
+
+// Writes the values given (null or empty: that one is left as it is);
+// writes nothing when neither is given. Raises ToastException with the
+// failing call's code. `appId` keeps the identity's rules, so the key is
+// never a path.
+void RegisterAppIdentity(PCWSTR appId, PCWSTR displayName, PCWSTR iconPath);
