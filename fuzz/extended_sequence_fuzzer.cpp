@@ -121,6 +121,7 @@ private:
       UnInitializeToasts();
       CheckErrorText(S_OK);
       handlerStored_ = false;
+      historyId_ = kAppId;
       for (Shown& each : shown_) {
         each.labelled = false;
         each.labelKnown = false;
@@ -166,18 +167,31 @@ private:
     const WCHAR* const names[] = {WIDE("Fuzz"), WIDE("Fuzz"), WIDE("Fuzz"), WIDE("Other"), WIDE(""), nullptr};
     const unsigned choice = input_.Byte();
     BrevanoteOptions options{};
-    options.size = choice % 8 == 0 ? static_cast<uint32_t>(sizeof(options) - 1 - input_.Byte() % 8)
-                                   : static_cast<uint32_t>(sizeof(options));
+    // Below the first version (refused), or the whole struct.
+    options.size = choice % 8 == 0
+                       ? static_cast<std::uint32_t>(BREVANOTE_OPTIONS_SIZE_V1 - 1 - input_.Byte() % 8)
+                       : static_cast<std::uint32_t>(sizeof(options));
     options.shortcutName = names[input_.Byte() % 6];
     options.shortcutPolicy = static_cast<int32_t>(input_.Byte() % 5) - 1; // -1 and 3 are unknown
     options.handler = input_.Byte() % 4 == 0 ? nullptr : Handler;
     void* const contexts[] = {&contextA_, &contextB_, nullptr};
     options.context = contexts[input_.Byte() % 3];
+    // One identity for the whole sequence, so that every toast the table
+    // holds went by the identity the module goes by now: none, the host's
+    // own, one with a space (refused), or an empty one with a display name
+    // (refused: a name belongs to an identity).
+    if (identityChoice_ < 0) {
+      identityChoice_ = input_.Byte() % 4;
+    }
+    const WCHAR* const identities[] = {nullptr, WIDE("Fuzz.Host"), WIDE("Fuzz Host"), WIDE("")};
+    options.appUserModelId = identities[identityChoice_];
+    options.displayName = identityChoice_ == 1 || identityChoice_ == 3 ? WIDE("Fuzz host") : nullptr;
     const bool nullOptions = choice % 16 == 15;
     const bool named = options.shortcutName != nullptr && options.shortcutName[0] != 0;
-    const bool invalid = nullOptions || options.size < sizeof(options) || options.shortcutPolicy < 0 ||
-                         options.shortcutPolicy > 2 ||
-                         (options.shortcutPolicy != BrevanoteShortcutNone && !named);
+    const bool badIdentity = identityChoice_ >= 2;
+    const bool invalid = nullOptions || options.size < BREVANOTE_OPTIONS_SIZE_V1 ||
+                         options.shortcutPolicy < 0 || options.shortcutPolicy > 2 ||
+                         (options.shortcutPolicy != BrevanoteShortcutNone && !named) || badIdentity;
     const std::size_t injectedBefore = standin::InjectedFailures();
     const HRESULT hr = InitializeToastsWithOptions(nullOptions ? nullptr : &options);
     // Without "APPDATA" (a failed read of it) the Programs folder is
@@ -188,6 +202,7 @@ private:
           "InitializeToastsWithOptions refuses exactly the options it cannot take");
     CheckErrorText(hr);
     if (hr == S_OK) {
+      historyId_ = identityChoice_ == 1 ? "Fuzz.Host" : kAppId;
       handlerStored_ = options.handler != nullptr;
       storedContext_ = options.context;
     } else {
@@ -265,7 +280,7 @@ private:
     const WideString groupName = group == nullptr || group[0] == 0 ? kModuleGroup : WideString(group);
     // What the history holds: only the newest toasts.
     std::set<const ToastNotification*> inHistory;
-    for (const auto& kept : standin::History(kAppId)) {
+    for (const auto& kept : standin::History(historyId_)) {
       inHistory.insert(kept.Get());
     }
     const std::size_t injectedBefore = standin::InjectedFailures();
@@ -334,7 +349,7 @@ private:
       });
       Check(!stillShown, "a successful removal takes its toasts off the screen");
     }
-    for (const auto& kept : standin::History(kAppId)) {
+    for (const auto& kept : standin::History(historyId_)) {
       const standin::ContentView view = kept->Content();
       const bool matches = kind == 3 || (kind == 2 && view.group == groupName) ||
                            (kind == 1 && view.tag == WideString(tag) && view.group == groupName) ||
@@ -526,6 +541,9 @@ private:
   int contextB_ = 0;
   bool handlerStored_ = false;
   void* storedContext_ = nullptr;
+  int identityChoice_ = -1;
+  // The identity whose history the module's removals take from.
+  std::string historyId_ = kAppId;
   std::set<ToastId> issued_;
   InterfaceRef<ToastNotification> hookToast_;
   std::vector<Shown> shown_;
