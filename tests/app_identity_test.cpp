@@ -27,14 +27,6 @@ const std::string kSharedId = "Zalvorink Lab.QRN.Toasts";
 constexpr WCHAR kKettleId[] = WIDE("Tealeaf.Kettle");
 const WideString kKettleKey = u"Software\\Classes\\AppUserModelId\\Tealeaf.Kettle";
 
-BrevanoteToast Content() {
-  BrevanoteToast toast{};
-  toast.size = sizeof(toast);
-  toast.title = WIDE("Title");
-  toast.body = WIDE("Body");
-  return toast;
-}
-
 class AppIdentityTest : public StandinTest {
 protected:
   BrevanoteOptions Kettle(const WCHAR* shortcutName = WIDE("Kettle")) {
@@ -128,7 +120,7 @@ TEST_F(AppIdentityTest, EveryNotifierHistoryCallAndSettingQueryUsesTheHostsIdent
   ForgetCalls();
   ToastId rich = 0;
   ToastId plain = 0;
-  BrevanoteToast toast = Content();
+  BrevanoteToast toast = PlainToastContent();
   ASSERT_EQ(ShowToastWithContent(&toast, &rich), S_OK);
   ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &plain), S_OK);
   EXPECT_FALSE(standin::History("Tealeaf.Kettle").empty());

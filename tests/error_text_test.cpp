@@ -37,14 +37,6 @@ WideString LastErrorText() {
   return text;
 }
 
-BrevanoteToast Content() {
-  BrevanoteToast toast{};
-  toast.size = sizeof(toast);
-  toast.title = WIDE("Title");
-  toast.body = WIDE("Body");
-  return toast;
-}
-
 class ErrorTextTest : public StandinTest {
 protected:
   void SetUp() override {
@@ -53,7 +45,7 @@ protected:
   }
 
   static HRESULT ShowRich() {
-    const BrevanoteToast toast = Content();
+    const BrevanoteToast toast = PlainToastContent();
     ToastId id = 0;
     return ShowToastWithContent(&toast, &id);
   }

@@ -67,3 +67,12 @@ using standin::kSettingsRootKeyPath;
 
 // A stand-in toast with no content, for recording in the manager directly.
 InterfaceRef<standin::ToastNotification> MakeStandinToast();
+
+// The second interface's plainest toast: a title and a body.
+inline BrevanoteToast PlainToastContent() {
+  BrevanoteToast toast{};
+  toast.size = sizeof(toast);
+  toast.title = WIDE("Title");
+  toast.body = WIDE("Body");
+  return toast;
+}
