@@ -401,7 +401,7 @@ private:
       const WideString arguments =
           target.buttonArguments[static_cast<std::size_t>(detail + 1) % target.buttonArguments.size()];
       wanted.arguments = arguments;
-      deliver = [toast, arguments] { toast->DeliverActivation(arguments); };
+      deliver = [toast, arguments] { toast->DeliverActivation(arguments, {}); };
       break;
     }
     case 2:

@@ -133,6 +133,19 @@ enum BrevanoteShortcutPolicy {
   BrevanoteShortcutNone = 2             /* touch no shortcut and no setting */
 };
 
+/* Who writes the activator's class registration (BrevanoteOptions). */
+enum BrevanoteActivatorRegistration {
+  /* The module, for the current user, at each initialization:
+   * HKEY_CURRENT_USER\Software\Classes\CLSID\{clsid}\LocalServer32 names
+   * the running executable (quoted) and activatorArguments, and the
+   * identity's key under Software\Classes\AppUserModelId gets
+   * CustomActivator. */
+  BrevanoteActivatorRegisterPerUser = 0,
+  /* The host's installer did: the module writes nothing for the class and
+   * only registers the running process as its server. */
+  BrevanoteActivatorInstalled = 1
+};
+
 /* Why a toast went away (BrevanoteToastEvent.reason of a Dismissed event). */
 enum BrevanoteDismissalReason {
   BrevanoteDismissalUnknown = -1,          /* the platform did not tell */
@@ -214,6 +227,23 @@ enum BrevanoteNotificationSetting {
 #define BREVANOTE_TEXT_OF_MACRO(name) BREVANOTE_TEXT(name)
 #define BREVANOTE_SETTINGS_ROOT_KEY BREVANOTE_TEXT_OF_MACRO(BREVANOTE_SETTINGS_ROOT_KEY_ASCII)
 
+/* What the user entered in one input of the toast: its id and the text
+ * typed, or the id of the choice picked. */
+typedef struct BrevanoteInputValue {
+  const BrevanoteChar* id;
+  const BrevanoteChar* value;
+} BrevanoteInputValue;
+
+/* BrevanoteToastEvent.flags. */
+enum BrevanoteEventFlags {
+  /* An Activated event that came through the program's activator for a
+   * toast that no toast of this initialization matches: one shown by an
+   * earlier run, clicked after that run had exited or while this one was
+   * starting (the click may have started it, see IsLaunchedByToast). Its
+   * id is 0, which no shown toast has. */
+  BrevanoteEventClickAfterExit = 1
+};
+
 /* One event, as the handler receives it. Valid during the call only. */
 typedef struct BrevanoteToastEvent {
   uint32_t size;
@@ -223,7 +253,19 @@ typedef struct BrevanoteToastEvent {
   BrevanoteHRESULT errorCode;     /* when Failed a failure's code, the platform's or E_FAIL; else 0 */
   const BrevanoteChar* arguments; /* when Activated: the button's arguments, or the launch
                                      arguments for a click on the toast; never null */
+  /* The second version's fields. The module always passes its own size: a
+   * handler reads them when event->size is at least
+   * BREVANOTE_TOAST_EVENT_SIZE_V2. */
+  uint32_t flags;                    /* BrevanoteEventFlags, or-ed */
+  const BrevanoteInputValue* inputs; /* when Activated: what the user entered, inputCount
+                                        pairs (non-null when inputCount > 0) */
+  uint32_t inputCount;
 } BrevanoteToastEvent;
+
+/* sizeof(BrevanoteToastEvent) of the first version, which ended at
+ * `arguments`, and of the second. */
+#define BREVANOTE_TOAST_EVENT_SIZE_V1 (offsetof(BrevanoteToastEvent, flags))
+#define BREVANOTE_TOAST_EVENT_SIZE_V2 (offsetof(BrevanoteToastEvent, inputCount) + sizeof(uint32_t))
 
 /* The host's event handler: a plain function, __stdcall on 32-bit Windows.
  * It runs on a thread of the platform's choosing with the module's lock
@@ -251,16 +293,60 @@ typedef struct BrevanoteOptions {
                                           none (the shortcut's name). Needs appUserModelId */
   const BrevanoteChar* iconPath;       /* full path of the program's icon; null or empty:
                                           none. Needs appUserModelId */
+  /* The third version's fields: clicks after the program has exited
+   * (Windows), and the desktop file (Linux). */
+  const BrevanoteChar* activatorClsid;     /* the CLSID of the program's toast activator, in
+                                              the registry's form
+                                              "{01234567-89AB-CDEF-0123-456789ABCDEF}" (either
+                                              case); null or empty: none. Needs
+                                              appUserModelId */
+  const BrevanoteChar* activatorArguments; /* the words after the executable's path that COM
+                                              starts the program with (it adds "-Embedding"
+                                              after them); null or empty: none */
+  int32_t activatorRegistration;           /* a BrevanoteActivatorRegistration */
+  const BrevanoteChar* desktopEntry;       /* Linux: the program's desktop file name without
+                                              ".desktop" (the "desktop-entry" hint); null or
+                                              empty: none. Windows: checked, not used */
 } BrevanoteOptions;
 
 /* sizeof(BrevanoteOptions) of the first version, which ended at `context`:
- * 40 on 64-bit, 20 on 32-bit platforms. */
+ * 40 on 64-bit, 20 on 32-bit platforms; and of the second, which ended at
+ * `iconPath`: 64 and 32. */
 #define BREVANOTE_OPTIONS_SIZE_V1 (offsetof(BrevanoteOptions, appUserModelId))
+#define BREVANOTE_OPTIONS_SIZE_V2 (offsetof(BrevanoteOptions, activatorClsid))
 
 typedef struct BrevanoteButton {
   const BrevanoteChar* label;
   const BrevanoteChar* arguments; /* what the event carries when it is pressed */
 } BrevanoteButton;
+
+/* The most inputs one toast can carry, and the most choices of one
+ * selection. */
+#define BREVANOTE_MAX_INPUTS 5
+#define BREVANOTE_MAX_CHOICES 5
+
+enum BrevanoteInputType {
+  BrevanoteInputText = 0,     /* a text box */
+  BrevanoteInputSelection = 1 /* a list of choices, one of them picked */
+};
+
+typedef struct BrevanoteChoice {
+  const BrevanoteChar* id;    /* what the event carries when it is picked; required */
+  const BrevanoteChar* label; /* what the user sees; required */
+} BrevanoteChoice;
+
+typedef struct BrevanoteInput {
+  const BrevanoteChar* id;           /* required, at most 64 characters, unique in the toast */
+  int32_t type;                      /* a BrevanoteInputType */
+  const BrevanoteChar* title;        /* shown above it; null or empty: none */
+  const BrevanoteChar* placeholder;  /* a text box's text while it is empty; null or empty:
+                                        none */
+  const BrevanoteChar* defaultValue; /* a text box's first text, or the id of the choice
+                                        picked at first; null or empty: none */
+  const BrevanoteChoice* choices;    /* a selection's choiceCount choices, 1 to
+                                        BREVANOTE_MAX_CHOICES; a text box has none */
+  uint32_t choiceCount;
+} BrevanoteInput;
 
 typedef struct BrevanoteToast {
   uint32_t size;                        /* sizeof(BrevanoteToast) */
@@ -290,11 +376,20 @@ typedef struct BrevanoteToast {
                                     Linux: the server's "transient" hint; Windows
                                     (10 1903 on): gone from the notification
                                     center at the next restart */
+  /* The third version's fields: what the user can enter. */
+  const BrevanoteInput* inputs;               /* inputCount of them, at most
+                                                 BREVANOTE_MAX_INPUTS */
+  uint32_t inputCount;
+  const BrevanoteChar* const* buttonInputIds; /* null, or buttonCount entries: each null or
+                                                 the id of an input of this toast, which the
+                                                 button then sits beside (a quick reply) */
 } BrevanoteToast;
 
 /* sizeof(BrevanoteToast) of the first version, which ended at `silent`:
- * 96 on 64-bit, 56 on 32-bit platforms. */
+ * 96 on 64-bit, 56 on 32-bit platforms; and of the second, which ended at
+ * `transient`: 112 and 64. */
 #define BREVANOTE_TOAST_SIZE_V1 (offsetof(BrevanoteToast, category))
+#define BREVANOTE_TOAST_SIZE_V2 (offsetof(BrevanoteToast, inputs))
 
 #if defined(__cplusplus)
 extern "C" {
@@ -346,15 +441,52 @@ BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
  * HKEY_CURRENT_USER\Software\Classes\AppUserModelId\<appUserModelId>,
  * where Windows shows them for a program without a shortcut. Linux: the
  * display name (else the shortcut's name, else the identity) is the
- * notification's application name. Any later initialization without an
- * identity, and UnInitializeToasts, go back to the shared one. */
+ * notification's application name, and desktopEntry its "desktop-entry"
+ * hint. Any later initialization without an identity, and
+ * UnInitializeToasts, go back to the shared one.
+ *
+ * An activator (activatorClsid; E_INVALIDARG when it is not a CLSID in the
+ * registry's form, without an identity, or with an unknown
+ * activatorRegistration) lets a click on a toast start the program after
+ * it has exited (Windows 10 on). BrevanoteShortcutCreate declares the CLSID
+ * in the shortcut (System.AppUserModel.ToastActivatorCLSID) beside the
+ * identity; under BrevanoteActivatorRegisterPerUser the class is registered
+ * for the current user as that enum tells; and the calling thread registers
+ * the process as the class's running server (CoRegisterClassObject,
+ * CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE) until the next initialization or
+ * UnInitializeToasts, which revoke it. COM runs the class's calls on a
+ * thread of its choosing; on a single-threaded apartment (the thread
+ * InitializeToasts-style initialization makes) only while that thread
+ * pumps messages. Each click then reaches the handler once, as an
+ * Activated event with the arguments and the inputs: a click on a toast of
+ * this initialization with its id, whether the toast's own event or the
+ * activator brings it first; any other with id 0 and
+ * BrevanoteEventClickAfterExit. An activation that comes while no handler
+ * can take it (after UnInitializeToasts, or with a null handler) is
+ * refused, so that the system may offer it again, never dropped.
+ * Linux: a click after exit cannot reach a program over the desktop's
+ * notification protocol; the activator is checked and otherwise unused. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const BrevanoteOptions* options);
+
+/* 1 when COM started this process for a toast's activator: the process's
+ * command line ends with the word "-Embedding" (or "/Embedding"), which COM
+ * adds to the registered command. The host asks it at start, before its
+ * initialization, to choose whether to open its window; the click itself
+ * arrives as an event once it has initialized with the activator. 0
+ * otherwise, and always on Linux. */
+BREVANOTE_API int32_t BREVANOTE_CALL IsLaunchedByToast(void);
 
 /* S_OK and *outId set; E_INVALIDARG for a null toast or outId, a size
  * smaller than BREVANOTE_TOAST_SIZE_V1, a null title, body, button label or
  * button arguments, more than BREVANOTE_MAX_BUTTONS buttons, an unknown
  * duration or scenario, a tag or group of more than 64 characters, or a
- * category of more than 64; the fields past `size` are not read; otherwise the
+ * category of more than 64; more than BREVANOTE_MAX_INPUTS inputs, an input
+ * without an id, with an id of more than 64 characters or one that another
+ * input has, an unknown input type, a selection with no choice or more than
+ * BREVANOTE_MAX_CHOICES, a choice without an id or label, a text box with
+ * choices, a default choice that is none of the selection's, or a button
+ * input id that names no input of the toast; the fields past `size` are not
+ * read; otherwise the
  * failing step's code, *outId untouched. A toast given the tag and group of
  * a shown one replaces it in place, and the module forgets the older one:
  * no later event of the older one reaches the handler. */
@@ -375,6 +507,26 @@ BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL RemoveAllToasts(void);
 /* S_OK with *setting a BrevanoteNotificationSetting; E_INVALIDARG for a
  * null setting; otherwise the code of the platform that could not tell. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL GetNotificationSetting(int32_t* setting);
+
+/* GetToastCapabilities' answers, or-ed. */
+enum BrevanoteCapability {
+  /* The platform shows inputs and tells what was entered. Windows: always
+   * (the values arrive from Windows 10 1903 on, or through an activator;
+   * before, an Activated event carries none). Linux: when the notification
+   * server offers "inline-reply"; it then shows a toast's first text box
+   * as its reply field, with the button that sits beside it (or the
+   * toast's first button) as the submit button, and leaves out the other
+   * inputs. Without it a toast is shown without its inputs. */
+  BrevanoteCapabilityInputs = 1,
+  /* A click after the program has exited can start it (Windows only). */
+  BrevanoteCapabilityClickAfterExit = 2
+};
+
+/* S_OK with *capabilities the BrevanoteCapability flags of the platform
+ * (on Linux, of the notification server, asked at each call);
+ * E_INVALIDARG for a null capabilities; otherwise the code of the platform
+ * that could not tell (Linux: as for a toast, when no server answers). */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL GetToastCapabilities(uint32_t* capabilities);
 
 /*
  * The platform's own words for why the calling thread's last call of an

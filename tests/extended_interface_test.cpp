@@ -160,7 +160,7 @@ TEST_F(ExtendedInterfaceTest, EventsCarryTheirReasonCodeAndArguments) {
   } const cases[] = {
       {"a click on the toast", [](ToastNotification& t) { t.Deliver(ToastEvent::Activated); },
        ToastEventActivated, -1, 0, u"open=7"},
-      {"a button", [](ToastNotification& t) { t.DeliverActivation(u"mute"); }, ToastEventActivated, -1, 0,
+      {"a button", [](ToastNotification& t) { t.DeliverActivation(u"mute", {}); }, ToastEventActivated, -1, 0,
        u"mute"},
       {"closed by the user",
        [](ToastNotification& t) {
@@ -398,7 +398,7 @@ TEST_F(ExtendedInterfaceTest, AReplacedToastsEventsReachNoHost) {
          t.Deliver(ToastEvent::Dismissed, winrt_toast::ToastDismissalReason_UserCanceled);
          t.Deliver(ToastEvent::Activated);
        }},
-      {"a button", [](ToastNotification& t) { t.DeliverActivation(u"pause"); }},
+      {"a button", [](ToastNotification& t) { t.DeliverActivation(u"pause", {}); }},
       {"failed", [](ToastNotification& t) { t.Deliver(ToastEvent::Failed, kRefused); }},
   };
   for (const Case& each : cases) {

@@ -149,7 +149,7 @@ TEST_F(ExtendedRaceTest, EventsWithDetailsMeetShowsReplacementsAndRemovals) {
         toast.Deliver(ToastEvent::Activated);
         break;
       case 1:
-        toast.DeliverActivation(u"b" + WideString(1, static_cast<WCHAR>(u'0' + random() % 3)));
+        toast.DeliverActivation(u"b" + WideString(1, static_cast<WCHAR>(u'0' + random() % 3)), {});
         break;
       case 2:
         toast.Deliver(ToastEvent::Dismissed, static_cast<INT32>(random() % 3));

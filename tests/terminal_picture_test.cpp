@@ -32,14 +32,14 @@ TEST(TerminalPicture, ShowsTheImageAsAPathAndTheButtonsScenarioAndCategory) {
   rich.scenario = u"reminder";
   rich.category = u"transfer";
   rich.attribution = u"via the kettle";
-  rich.actions = {{u"Retry", u"retry"}, {u"Ignore", u""}};
+  rich.actions = {{u"Retry", u"retry", {}}, {u"Ignore", u"", {}}};
   ContentView categoryAlone = plain;
   categoryAlone.scenario = u"default";
   categoryAlone.category = u"im.received";
   ContentView iconName = plain;
   iconName.image = u"dialog-information";
   ContentView controls = Texts(u"a\x1B[2Jb", u"two\nlines");
-  controls.actions = {{u"\x07Ring", u""}};
+  controls.actions = {{u"\x07Ring", u"", {}}};
 
   const struct {
     const char* label;

@@ -184,6 +184,22 @@ void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails
   event.reason = kind == ToastEventDismissed ? given.reason : BrevanoteDismissalUnknown;
   event.errorCode = kind == ToastEventFailed ? given.errorCode : S_OK;
   event.arguments = given.arguments.c_str();
+  event.flags = given.flags;
+  // Small and rare (an activation with inputs): a failed allocation hands
+  // the host the event without them rather than none.
+  std::vector<BrevanoteInputValue> inputs;
+  if (kind == ToastEventActivated && !given.inputs.empty()) {
+    try {
+      inputs.reserve(given.inputs.size());
+      for (const ToastInputValue& each : given.inputs) {
+        inputs.push_back(BrevanoteInputValue{each.id.c_str(), each.value.c_str()});
+      }
+    } catch (const std::bad_alloc&) {
+      inputs.clear();
+    }
+    event.inputs = inputs.data();
+    event.inputCount = static_cast<uint32_t>(inputs.size());
+  }
   // A C function: nothing is thrown through it.
   handler_(handlerContext_, &event);
 }

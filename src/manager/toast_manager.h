@@ -16,11 +16,21 @@
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
 
+#include <vector>
+
+// One input's id and what the user entered in it.
+struct ToastInputValue {
+  WideString id;
+  WideString value;
+};
+
 // What an event of a second-interface toast carries beyond its kind.
 struct ToastEventDetails {
   INT32 reason = BrevanoteDismissalUnknown;
   HRESULT errorCode = S_OK;
   WideString arguments;
+  UINT32 flags = 0; // BrevanoteEventFlags
+  std::vector<ToastInputValue> inputs;
 };
 
 class ToastManager {

@@ -226,7 +226,7 @@ int StandinActivateLatest(const wchar_t* arguments) {
     return 0;
   }
   const WideString text(arguments);
-  OnPlatformThread([&] { toast->DeliverActivation(text); });
+  OnPlatformThread([&] { toast->DeliverActivation(text, {}); });
   return 1;
 }
 

@@ -132,7 +132,7 @@ void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent even
   }
   desktop.bus->Deliver([delivery = Delivery{std::move(toast), event, detail, std::move(arguments)}] {
     if (delivery.event == ToastEvent::Activated) {
-      delivery.toast->DeliverActivation(delivery.arguments);
+      delivery.toast->DeliverActivation(delivery.arguments, {});
     } else {
       delivery.toast->Deliver(delivery.event, delivery.detail);
     }

@@ -3,14 +3,31 @@
 
 #include "platform/platform.h"
 
+#include <utility>
 #include <vector>
 
 namespace standin {
+
+// What the user entered, input id and value, in the order of the inputs.
+using InputValues = std::vector<std::pair<WideString, WideString>>;
 
 struct ContentView {
   struct Action {
     WideString label;
     WideString arguments;
+    WideString inputId; // hint-inputId: the input it sits beside; empty: none
+  };
+  struct Choice {
+    WideString id;
+    WideString label; // "content"
+  };
+  struct Input {
+    WideString id;
+    WideString type; // "text" or "selection"
+    WideString title;
+    WideString placeholder;  // placeHolderContent
+    WideString defaultValue; // defaultInput
+    std::vector<Choice> choices;
   };
   std::vector<WideString> texts; // each "text" element's text, in document order, but the attribution
   WideString image;              // the first "image" element's "src"; empty without one
@@ -19,6 +36,7 @@ struct ContentView {
   WideString duration;           // <toast duration>
   WideString scenario;           // <toast scenario>
   bool silent = false;           // <audio silent="true">
+  std::vector<Input> inputs;     // the "input" elements of <actions>, in order
   std::vector<Action> actions;   // the buttons, in order
   // Not content, but what a presenter needs beside it.
   WideString tag;               // empty: none

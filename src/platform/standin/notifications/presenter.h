@@ -24,9 +24,10 @@ public:
   // then its handlers run. `detail` is the dismissal reason (-1 when the
   // platform told none) or the failure's error code.
   virtual void Deliver(ToastEvent event, INT32 detail) = 0;
-  // Raises Activated with these arguments: a button's, where Deliver gives
-  // a click on the toast itself.
-  virtual void DeliverActivation(const WideString& arguments) = 0;
+  // Raises Activated with these arguments (a button's, where Deliver gives
+  // a click on the toast itself) and what the user entered, which the
+  // event's arguments hand out as UserInput.
+  virtual void DeliverActivation(const WideString& arguments, const InputValues& inputs) = 0;
 
 protected:
   ~PresentedToast() = default;

@@ -505,7 +505,7 @@ HRESULT STDMETHODCALLTYPE ToastNotification::add_Failed(winrt_toast::IToastFaile
 void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
   if (event == ToastEvent::Activated) {
     // A click on the toast itself carries its launch arguments.
-    DeliverActivation(Content().launch);
+    DeliverActivation(Content().launch, {});
     return;
   }
   // A toast that the user or the platform took away leaves the screen first,
@@ -534,7 +534,7 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
   }
 }
 
-void ToastNotification::DeliverActivation(const WideString& arguments) {
+void ToastNotification::DeliverActivation(const WideString& arguments, const InputValues& /*inputs*/) {
   const InterfaceRef<ToastNotification> self(this);
   TakeDown();
   LeaveHistory(*this);

@@ -59,7 +59,7 @@ public:
   // An Activated event carries the launch arguments (a click on the toast).
   void Deliver(ToastEvent event, INT32 detail = 0) override;
   // An Activated event with these arguments (a button's).
-  void DeliverActivation(const WideString& arguments) override;
+  void DeliverActivation(const WideString& arguments, const InputValues& inputs) override;
 
   // Whether the toast is up: shown, and neither hidden nor taken off by an
   // event since. PutUp and TakeDown answer whether it was not and was.

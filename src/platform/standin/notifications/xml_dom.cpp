@@ -627,8 +627,18 @@ void View(const DomNode& node, ContentView& view, bool& imageSeen) {
   } else if (name == WIDE("audio")) {
     view.silent = AttributeOf(node, WIDE("silent")) == WIDE("true");
   } else if (name == WIDE("action")) {
-    view.actions.push_back(
-        ContentView::Action{AttributeOf(node, WIDE("content")), AttributeOf(node, WIDE("arguments"))});
+    view.actions.push_back(ContentView::Action{AttributeOf(node, WIDE("content")),
+                                               AttributeOf(node, WIDE("arguments")),
+                                               AttributeOf(node, WIDE("hint-inputId"))});
+  } else if (name == WIDE("input")) {
+    view.inputs.push_back(ContentView::Input{AttributeOf(node, WIDE("id")), AttributeOf(node, WIDE("type")),
+                                             AttributeOf(node, WIDE("title")),
+                                             AttributeOf(node, WIDE("placeHolderContent")),
+                                             AttributeOf(node, WIDE("defaultInput")),
+                                             {}});
+  } else if (name == WIDE("selection") && !view.inputs.empty()) {
+    view.inputs.back().choices.push_back(
+        ContentView::Choice{AttributeOf(node, WIDE("id")), AttributeOf(node, WIDE("content"))});
   }
   for (const Child& child : node.children_) {
     View(*child.part, view, imageSeen);
