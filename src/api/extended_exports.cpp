@@ -5,6 +5,7 @@
 #include "api/guarded_export.h"
 #include "brevanote.h"
 #include "manager/toast_manager.h"
+#include "platform/launch_reason.h"
 
 extern "C" {
 
@@ -36,6 +37,16 @@ BrevanoteHRESULT BREVANOTE_CALL RemoveAllToasts(void) {
 
 BrevanoteHRESULT BREVANOTE_CALL GetNotificationSetting(int32_t* setting) {
   return GuardedExport([setting](ToastManager& manager) { return manager.GetNotificationSetting(setting); });
+}
+
+BrevanoteHRESULT BREVANOTE_CALL GetToastCapabilities(uint32_t* capabilities) {
+  return GuardedExport(
+      [capabilities](ToastManager& manager) { return manager.GetToastCapabilities(capabilities); });
+}
+
+int32_t BREVANOTE_CALL IsLaunchedByToast(void) {
+  const ExportCall call;
+  return LaunchedAsComServer() ? 1 : 0;
 }
 
 BrevanoteHRESULT BREVANOTE_CALL GetLastToastErrorText(BrevanoteChar* buffer, uint32_t capacity,

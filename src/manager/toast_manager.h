@@ -64,6 +64,7 @@ public:
   HRESULT RemoveToastGroup(PCWSTR group);
   HRESULT RemoveAllToasts();
   HRESULT GetNotificationSetting(INT32* setting);
+  HRESULT GetToastCapabilities(UINT32* capabilities);
 
   void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
   InterfaceRef<winrt_toast::IToastNotification> TakeToast(ToastId id);

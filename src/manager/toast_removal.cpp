@@ -1,11 +1,13 @@
 // Removal of second-interface toasts from the screen and from the
-// notification history, and the program's notification setting. The
+// notification history, the program's notification setting and the
+// platform's capabilities. The
 // history is asked through its forms with an application id, which serve
 // a program without package identity.
 #include "manager/names.h"
 #include "manager/toast_manager.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
+#include "platform/toast_capabilities.h"
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 
@@ -135,6 +137,18 @@ HRESULT ToastManager::RemoveAllToasts() {
   RemoveFromHistory(ids, nullptr, nullptr);
   const ScopedLock hold(lock_);
   labels_.Clear();
+  return S_OK;
+}
+
+HRESULT ToastManager::GetToastCapabilities(UINT32* capabilities) {
+  if (capabilities == nullptr) {
+    return E_INVALIDARG;
+  }
+  static_assert(kToastCapabilityInputs == BrevanoteCapabilityInputs &&
+                kToastCapabilityClickAfterExit == BrevanoteCapabilityClickAfterExit);
+  UINT32 found = 0;
+  RaiseIfFailed(QueryToastCapabilities(&found));
+  *capabilities = found;
   return S_OK;
 }
 

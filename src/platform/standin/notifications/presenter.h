@@ -45,6 +45,12 @@ public:
   virtual void Left(PresentedToast& toast) noexcept = 0;
   // Whether toasts reach a person (a notifier's Setting).
   virtual HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept = 0;
+  // The kToastCapability bits (platform/toast_capabilities.h) of what the
+  // presenter can show and report; by default none.
+  virtual HRESULT Capabilities(UINT32* capabilities) noexcept {
+    *capabilities = 0;
+    return S_OK;
+  }
   // The history removed the program's toasts with this tag and group
   // (null: any). Those of this process were hidden before; a presenter
   // that keeps toasts of earlier processes takes those down here.
