@@ -45,6 +45,13 @@ bool ActivationMatches::TakeOwnActivation(ToastId id, const WideString& argument
 }
 
 ActivationMatches::Match ActivationMatches::TakeActivation(const WideString& arguments) noexcept {
+  // A click whose own event came first comes before any toast with the
+  // same arguments: that toast's own click would bring its own event too.
+  const auto told = std::find(told_.begin(), told_.end(), arguments);
+  if (told != told_.end()) {
+    told_.erase(told);
+    return Match{Outcome::AlreadyTold, 0};
+  }
   // Newest first: ids grow with every toast shown.
   for (auto at = toasts_.rbegin(); at != toasts_.rend(); ++at) {
     if (std::find(at->second.begin(), at->second.end(), arguments) != at->second.end()) {
@@ -53,11 +60,6 @@ ActivationMatches::Match ActivationMatches::TakeActivation(const WideString& arg
       PushBounded(delivered_, id);
       return Match{Outcome::Matched, id};
     }
-  }
-  const auto told = std::find(told_.begin(), told_.end(), arguments);
-  if (told != told_.end()) {
-    told_.erase(told);
-    return Match{Outcome::AlreadyTold, 0};
   }
   return Match{};
 }

@@ -44,8 +44,8 @@ public:
     Outcome outcome = Outcome::Unknown;
     ToastId id = 0;
   };
-  // Activate's click: the newest recorded toast with these arguments,
-  // forgotten, else one pending own event's arguments, consumed.
+  // Activate's click: one pending own event's arguments, consumed, else the
+  // newest recorded toast with these arguments, forgotten.
   Match TakeActivation(const WideString& arguments) noexcept;
 
   void Clear() noexcept;
