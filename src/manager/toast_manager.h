@@ -125,6 +125,8 @@ private:
   // Before the lock, which starts a cache line of its own (spinning waiters
   // read it): they fill what would be padding.
   bool abandoned_ = false;
+  // The host's toast activator, while registered.
+  ClassObjectRegistration activator_;
   // Destroyed after the destructor's body, which still asks it.
   RuntimeInitializations runtimeInitializations_;
   RecursiveLock lock_;
@@ -133,9 +135,7 @@ private:
   // The application identity of every notifier; the shared one unless the
   // host gave its own.
   AppIdText appId_{kToastAppId};
-  // The host's toast activator, while registered, and what its clicks are
-  // matched against.
-  ClassObjectRegistration activator_;
+  // What the host's toast activator's clicks are matched against.
   ActivationMatches matches_;
 };
 
