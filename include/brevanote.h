@@ -305,8 +305,10 @@ typedef struct BrevanoteOptions {
                                               after them); null or empty: none */
   int32_t activatorRegistration;           /* a BrevanoteActivatorRegistration */
   const BrevanoteChar* desktopEntry;       /* Linux: the program's desktop file name without
-                                              ".desktop" (the "desktop-entry" hint); null or
-                                              empty: none. Windows: checked, not used */
+                                              ".desktop" (the "desktop-entry" hint), at most
+                                              255 characters, no '/' or control character;
+                                              null or empty: none. Windows: checked, not
+                                              used */
 } BrevanoteOptions;
 
 /* sizeof(BrevanoteOptions) of the first version, which ended at `context`:
