@@ -423,6 +423,29 @@ TEST_F(ActivatorTest, EachClickReachesTheHandlerOnce) {
   }
 }
 
+TEST_F(ActivatorTest, AToastOfTheFirstInterfaceIsMatchedByItsEmptyArguments) {
+  const BrevanoteOptions options = Options();
+  ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  for (const bool ownEventFirst : {true, false}) {
+    SCOPED_TRACE(ownEventFirst ? "its own event first" : "the activator first");
+    const std::size_t before = recorder_.Clicks().size();
+    ToastId id = 0;
+    ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
+    const auto toast = standin::LatestShown();
+    if (ownEventFirst) {
+      toast->Deliver(ToastEvent::Activated);
+    }
+    EXPECT_EQ(ActivateThroughCom(kClsid, WIDE("")), S_OK);
+    if (!ownEventFirst) {
+      toast->Deliver(ToastEvent::Activated);
+    }
+    const auto clicks = recorder_.Clicks();
+    ASSERT_EQ(clicks.size(), before + 1);
+    EXPECT_EQ(clicks.back().id, id);
+    EXPECT_EQ(clicks.back().flags, 0U);
+  }
+}
+
 TEST_F(ActivatorTest, AMatchedToastIsOutOfTheTableAndForgottenToastsMatchNothing) {
   const BrevanoteOptions options = Options();
   ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);

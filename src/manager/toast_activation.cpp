@@ -29,27 +29,22 @@ ClassObjectRegistration ToastManager::TakeActivator() {
   return std::move(activator_);
 }
 
-void ToastManager::RecordClickArguments(ToastId id, const BrevanoteToast& content) noexcept {
+void ToastManager::RecordClickArguments(ToastId id, const BrevanoteToast* content) noexcept {
   if (!activator_.Active()) {
     return;
   }
   std::vector<WideString> arguments;
   try {
     // A toast without launch arguments is clicked with empty ones.
-    arguments.emplace_back(content.launchArguments != nullptr ? content.launchArguments : WIDE(""));
-    for (UINT32 at = 0; at < content.buttonCount; ++at) {
-      arguments.emplace_back(content.buttons[at].arguments);
+    const bool launch = content != nullptr && content->launchArguments != nullptr;
+    arguments.emplace_back(launch ? content->launchArguments : WIDE(""));
+    for (UINT32 at = 0; content != nullptr && at < content->buttonCount; ++at) {
+      arguments.emplace_back(content->buttons[at].arguments);
     }
   } catch (const std::bad_alloc&) {
     return; // unrecorded: its click comes as one after exit
   }
   matches_.Record(id, std::move(arguments));
-}
-
-void ToastManager::ForgetClickArguments(ToastId id) noexcept {
-  if (activator_.Active()) {
-    matches_.Forget(id);
-  }
 }
 
 HRESULT ToastManager::DeliverActivation(ToastEventDetails details) noexcept {

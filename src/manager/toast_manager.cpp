@@ -160,6 +160,9 @@ void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification
   const ScopedLock hold(lock_);
   // Replacing an entry releases the older toast without hiding it.
   shownToasts_.Put(id, toast);
+  if (activator_.Active()) {
+    RecordClickArguments(id, nullptr);
+  }
 }
 
 InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {

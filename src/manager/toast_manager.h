@@ -109,11 +109,16 @@ private:
   // caller revokes what is handed back, outside the lock.
   ClassObjectRegistration TakeActivator();
   // What a click on the toast may carry, recorded while an activator is
-  // registered; under the lock.
-  void RecordClickArguments(ToastId id, const BrevanoteToast& content) noexcept;
+  // registered; null content for a toast of ShowToast, which has none;
+  // under the lock.
+  void RecordClickArguments(ToastId id, const BrevanoteToast* content) noexcept;
   // The toast left the table: its click arguments are forgotten; under the
   // lock.
-  void ForgetClickArguments(ToastId id) noexcept;
+  void ForgetClickArguments(ToastId id) noexcept {
+    if (activator_.Active()) {
+      matches_.Forget(id);
+    }
+  }
   // Takes the toasts with these ids out of the table and hides them, then
   // removes `label`'s toasts from the history (all of them for null).
   void RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag, const WideString* group);
