@@ -90,6 +90,7 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
   }
 
   {
+    // Revoked once the lock is let go.
     ClassObjectRegistration previous;
     const ScopedLock hold(lock_);
     appId_ = appId;
@@ -106,11 +107,8 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
 }
 
 void ToastManager::UnInitializeToasts() {
-  {
-    ClassObjectRegistration revoked;
-    const ScopedLock hold(lock_);
-    revoked = TakeActivator();
-  }
+  // First: no click reaches a handler that is going.
+  TakeActivator().Revoke();
   ForgetAll();
   EndOwnRuntimeInitialization();
 }
@@ -198,11 +196,11 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
   if (activator_.Active()) {
     static const WideString noArguments;
     // A click that the activator delivered already is not told again.
-    if (kind == ToastEventActivated &&
-        !matches_.TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
+    if (kind != ToastEventActivated) {
+      matches_.Forget(id);
+    } else if (!matches_.TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
       return;
     }
-    matches_.Forget(id);
   }
   if (callback_ != nullptr) {
     try {
