@@ -377,8 +377,8 @@ typedef struct BrevanoteToast {
                                     (10 1903 on): gone from the notification
                                     center at the next restart */
   /* The third version's fields: what the user can enter. */
-  const BrevanoteInput* inputs;               /* inputCount of them, at most
-                                                 BREVANOTE_MAX_INPUTS */
+  const BrevanoteInput* inputs; /* inputCount of them, at most
+                                   BREVANOTE_MAX_INPUTS */
   uint32_t inputCount;
   const BrevanoteChar* const* buttonInputIds; /* null, or buttonCount entries: each null or
                                                  the id of an input of this toast, which the

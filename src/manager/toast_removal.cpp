@@ -7,8 +7,8 @@
 #include "manager/toast_manager.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
-#include "platform/toast_capabilities.h"
 #include "platform/string_reference.h"
+#include "platform/toast_capabilities.h"
 #include "platform/toast_exception.h"
 
 #include <utility>
