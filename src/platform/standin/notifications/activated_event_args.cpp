@@ -15,6 +15,10 @@ using winrt_foundation::IPropertyValue;
 namespace standin {
 namespace {
 
+// E_BOUNDS, what a map's Lookup answers for a key it lacks; MinGW 10 does
+// not define it.
+constexpr HRESULT kKeyNotFound = static_cast<HRESULT>(0x8000000Bu);
+
 HRESULT CopyString(const WideString& text, HSTRING* value) noexcept {
   if (value == nullptr) {
     return E_POINTER;
@@ -92,7 +96,7 @@ public:
     try {
       const auto* found = Find(key);
       if (found == nullptr) {
-        return E_BOUNDS;
+        return kKeyNotFound;
       }
       *value = static_cast<IPropertyValue*>(MakeObject<StringValue>(found->second));
       return S_OK;
