@@ -42,6 +42,8 @@ enum PropertyType : int {
   PropertyType_String = 12,
 };
 
+static_assert(sizeof(PropertyType) == 4, "an enumeration is a 4-byte int in the ABI");
+
 // Windows.Foundation.Collections.IPropertySet: no methods of its own; the
 // map it requires is reached by QueryInterface.
 struct IPropertySet : IInspectable {

@@ -321,6 +321,9 @@ TEST_F(ExtendedTest, TheHostsOwnIdentityReachesEveryNotifierAndTheRegistry) {
 // input id's string from the activated arguments' UserInput, in the toast's
 // order; arguments without it (before 1903) give the event without inputs.
 TEST_F(ExtendedTest, TheInputsOfAToastAndWhatTheUserEnteredInThem) {
+  static_assert(BREVANOTE_TOAST_SIZE_V2 == (sizeof(void*) == 8 ? 112 : 64), "the second version's layout");
+  static_assert(BREVANOTE_TOAST_EVENT_SIZE_V2 == (sizeof(void*) == 8 ? 52 : 36),
+                "the event's second version");
   EnsureSettingsRoot();
   const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
   ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
