@@ -42,8 +42,12 @@ struct Event {
 
 // The event's own copy of what is valid during the call only.
 Event CopyOf(const BrevanoteToastEvent& event) {
-  Event copy{event.id, event.kind, event.reason, event.errorCode,
-             event.arguments != nullptr ? Text(event.arguments) : Text(), {}};
+  Event copy{event.id,
+             event.kind,
+             event.reason,
+             event.errorCode,
+             event.arguments != nullptr ? Text(event.arguments) : Text(),
+             {}};
   if (event.size >= BREVANOTE_TOAST_EVENT_SIZE_V2 && event.inputs != nullptr) {
     for (std::uint32_t i = 0; i < event.inputCount; ++i) {
       const BrevanoteInputValue& each = event.inputs[i];

@@ -1123,9 +1123,7 @@ standin::ContentView WithInputs(std::vector<standin::ContentView::Input> inputs,
 // the rest left out.
 class InlineReplyServerTest : public ExtendedServerTest {
 protected:
-  std::vector<std::string> Capabilities() const override {
-    return {"actions", "body", "inline-reply"};
-  }
+  std::vector<std::string> Capabilities() const override { return {"actions", "body", "inline-reply"}; }
   // Shows the content through the desktop's presenter, as the toast
   // service would.
   Recorder Present(const standin::ContentView& content) {
@@ -1156,11 +1154,16 @@ TEST_F(InlineReplyServerTest, TheFirstTextBoxIsTheReplyFieldWithItsButton) {
        WithInputs({TextBox(u"reply")}, {{u"Answer", u"answer", u""}, {u"Mute", u"mute", u""}}),
        {"default", "Open", "inline-reply", "Answer", "mute", "Mute"},
        {{"x-kde-reply-submit-button-text", "Answer"}}},
-      {"no button: the box's title", WithInputs({TextBox(u"reply", u"Your answer")}, {}),
+      {"no button: the box's title",
+       WithInputs({TextBox(u"reply", u"Your answer")}, {}),
        {"default", "Open", "inline-reply", "Your answer"},
        {}},
-      {"no title either", WithInputs({TextBox(u"reply")}, {}), {"default", "Open", "inline-reply", "Reply"}, {}},
-      {"a selection alone is left out, every button stays", WithInputs({selection}, {{u"Go", u"go", u"when"}}),
+      {"no title either",
+       WithInputs({TextBox(u"reply")}, {}),
+       {"default", "Open", "inline-reply", "Reply"},
+       {}},
+      {"a selection alone is left out, every button stays",
+       WithInputs({selection}, {{u"Go", u"go", u"when"}}),
        {"default", "Open", "go", "Go"},
        {}},
       {"a button whose arguments are the field's key keeps its own",
@@ -1197,7 +1200,8 @@ TEST_F(InlineReplyServerTest, AReplyActivatesTheToastWithTheTextAsTheBoxsValue) 
   ASSERT_TRUE(stranger.StartStranger(why)) << why;
   stranger.Emit("NotificationReplied", {besideOnServer, std::string("from a stranger")});
   server_.Reply(withoutOnServer, "no field");
-  server_.Reply(besideOnServer, "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+  server_.Reply(besideOnServer, "Gr\xC3\xBC\xC3\x9F"
+                                "e \xF0\x9F\x98\x80");
   server_.Reply(besideOnServer, "twice");
   server_.Reply(aloneOnServer, "broadcast", true);
   ASSERT_TRUE(Eventually([&] { return !alone->Activations().empty(); }));
@@ -1218,7 +1222,8 @@ TEST_F(InlineReplyServerTest, AReplyActivatesTheToastWithTheTextAsTheBoxsValue) 
 TEST_F(ExtendedServerTest, WithoutAReplyFieldTheToastGoesWithoutItsInputs) {
   Recorder toast = Recorder::TakeOver(new PresentedRecorder);
   ASSERT_EQ(standin::CurrentPresenter()->Show(
-                *toast.Get(), WithInputs({TextBox(u"reply", u"Answer", u"Type")}, {{u"Send", u"send", u"reply"}}),
+                *toast.Get(),
+                WithInputs({TextBox(u"reply", u"Answer", u"Type")}, {{u"Send", u"send", u"reply"}}),
                 "Tealeaf.Chat"),
             S_OK);
   const standin::NotifyCall call = server_.NotifyCalls().back().call;
@@ -1244,7 +1249,8 @@ TEST_F(InlineReplyServerTest, TheCapabilitiesAreTheServersOfTheMoment) {
   EXPECT_EQ(GetToastCapabilities(&capabilities), S_OK);
   EXPECT_EQ(capabilities, 0u);
   plain.Vanish();
-  ASSERT_TRUE(Eventually([&] { return GetToastCapabilities(&capabilities) == standin::kNoNotificationServer; }));
+  ASSERT_TRUE(
+      Eventually([&] { return GetToastCapabilities(&capabilities) == standin::kNoNotificationServer; }));
   EXPECT_EQ(capabilities, 0u);
   char16_t words[256] = {};
   uint32_t length = 0;

@@ -549,7 +549,10 @@ TEST_F(ToolServerTest, ATextBoxIsReportedAfterTheActivation) {
     std::string key;
     std::string lines; // after "activated ID"
   } const cases[] = {
-      {{"--input", "reply=Type a reply", "T"}, {"default", "Open", "send", "Send"}, "send", " send\ninput reply\n"},
+      {{"--input", "reply=Type a reply", "T"},
+       {"default", "Open", "send", "Send"},
+       "send",
+       " send\ninput reply\n"},
       {{"--input", "reply", "--input", "note", "-A", "go=Go", "T"},
        {"default", "Open", "go", "Go"},
        "go",
@@ -578,12 +581,14 @@ protected:
 };
 
 TEST_F(ToolReplyServerTest, TheReplyIsPrintedAfterTheActivation) {
-  Tool tool({"--input", "reply=Type a reply", "--input", "note", "-A", "send=Answer", "-A", "mute=Mute", "T"});
+  Tool tool(
+      {"--input", "reply=Type a reply", "--input", "note", "-A", "send=Answer", "-A", "mute=Mute", "T"});
   const std::string id = IdOf(tool.Line());
   ASSERT_FALSE(id.empty()) << tool.Stderr();
   ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
   const standin::NotifyCall call = server_.NotifyCalls()[0].call;
-  ASSERT_EQ(call.actions, (std::vector<std::string>{"default", "Open", "inline-reply", "Answer", "mute", "Mute"}));
+  ASSERT_EQ(call.actions,
+            (std::vector<std::string>{"default", "Open", "inline-reply", "Answer", "mute", "Mute"}));
   EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"x-kde-reply-placeholder-text", "Type a reply"},
                                                             {"x-kde-reply-submit-button-text", "Answer"}}));
   server_.Reply(server_.LastId(), "On my way \xE2\x98\x95");

@@ -140,14 +140,14 @@ void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent even
   if (!desktop.bus) {
     return; // ended: `shown` is empty, and no event is due
   }
-  desktop.bus->Deliver([delivery = Delivery{std::move(toast), event, detail, std::move(arguments),
-                                            std::move(inputs)}] {
-    if (delivery.event == ToastEvent::Activated) {
-      delivery.toast->DeliverActivation(delivery.arguments, delivery.inputs);
-    } else {
-      delivery.toast->Deliver(delivery.event, delivery.detail);
-    }
-  });
+  desktop.bus->Deliver(
+      [delivery = Delivery{std::move(toast), event, detail, std::move(arguments), std::move(inputs)}] {
+        if (delivery.event == ToastEvent::Activated) {
+          delivery.toast->DeliverActivation(delivery.arguments, delivery.inputs);
+        } else {
+          delivery.toast->Deliver(delivery.event, delivery.detail);
+        }
+      });
 }
 
 INT32 DismissalReason(std::uint32_t closeReason) {
@@ -445,7 +445,7 @@ ServerFeatures FeaturesOf(const std::vector<std::string>& capabilities) {
 struct Prepared {
   NotifyCall call;
   std::map<std::string, WideString> actions; // key to arguments
-  WideString replyInputId;                    // empty: no reply field
+  WideString replyInputId;                   // empty: no reply field
   WideString replyArguments;
 };
 
@@ -478,7 +478,7 @@ std::optional<std::size_t> AddReplyField(const ContentView& content, Prepared& p
   }
   NotifyCall& call = prepared.call;
   const WideString& label = submit ? content.actions[*submit].label : box->title;
-  call.actions.push_back(kReplyAction);
+  call.actions.emplace_back(kReplyAction);
   call.actions.push_back(label.empty() ? std::string("Reply") : Narrow(label));
   if (!box->placeholder.empty()) {
     call.hints["x-kde-reply-placeholder-text"] = Narrow(box->placeholder);
