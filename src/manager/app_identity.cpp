@@ -24,6 +24,9 @@ BrevanoteOptions OptionsOfThisVersion(const BrevanoteOptions& host) noexcept {
   if (!covers(offsetof(BrevanoteOptions, iconPath))) {
     options.iconPath = nullptr;
   }
+  if (!covers(offsetof(BrevanoteOptions, desktopEntry))) {
+    options.desktopEntry = nullptr;
+  }
   return options;
 }
 

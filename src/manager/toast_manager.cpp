@@ -4,6 +4,7 @@
 #include "manager/names.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
+#include "platform/desktop_entry.h"
 #include "platform/toast_exception.h"
 #include "shortcut/app_registration.h"
 #include "shortcut/shortcut_registration.h"
@@ -32,6 +33,7 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
   runtimeInitializations_.Made();
 
   EnsureShortcut(shortcutName);
+  RaiseIfFailed(UseDesktopEntry(nullptr, nullptr));
 
   const ScopedLock hold(lock_);
   appId_ = AppIdText(kToastAppId);
@@ -72,6 +74,8 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
   if (ownIdentity) {
     RegisterAppIdentity(appId.c_str(), options.displayName, options.iconPath);
   }
+  // Until the next initialization, which names its own or none.
+  RaiseIfFailed(UseDesktopEntry(appId.c_str(), options.desktopEntry));
 
   const ScopedLock hold(lock_);
   appId_ = appId;
@@ -83,6 +87,7 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
 
 void ToastManager::UnInitializeToasts() {
   ForgetAll();
+  static_cast<void>(UseDesktopEntry(nullptr, nullptr));
   EndOwnRuntimeInitialization();
 }
 
