@@ -5,6 +5,7 @@
 #include "manager/names.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
+#include "platform/desktop_entry.h"
 #include "platform/toast_exception.h"
 #include "shortcut/app_registration.h"
 #include "shortcut/shortcut_registration.h"
@@ -34,6 +35,7 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
   runtimeInitializations_.Made();
 
   EnsureShortcut(shortcutName);
+  RaiseIfFailed(UseDesktopEntry(nullptr, nullptr));
 
   ClassObjectRegistration previous;
   const ScopedLock hold(lock_);
@@ -87,6 +89,8 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
   if (withActivator && options.activatorRegistration == BrevanoteActivatorRegisterPerUser) {
     RegisterActivatorClass(appId.c_str(), activator.text, options.activatorArguments);
   }
+  // Until the next initialization, which names its own or none.
+  RaiseIfFailed(UseDesktopEntry(appId.c_str(), options.desktopEntry));
 
   {
     // Revoked once the lock is let go.
@@ -109,6 +113,7 @@ void ToastManager::UnInitializeToasts() {
   // First: no click reaches a handler that is going.
   TakeActivator().Revoke();
   ForgetAll();
+  static_cast<void>(UseDesktopEntry(nullptr, nullptr));
   EndOwnRuntimeInitialization();
 }
 
