@@ -46,8 +46,8 @@ struct ContentView {
     WideString status;
   };
   Progress progress;
-  std::vector<Input> inputs;     // the "input" elements of <actions>, in order
-  std::vector<Action> actions;   // the buttons, in order
+  std::vector<Input> inputs;   // the "input" elements of <actions>, in order
+  std::vector<Action> actions; // the buttons, in order
   // Not content, but what a presenter needs beside it.
   WideString tag;               // empty: none
   WideString group;             // empty: none
