@@ -493,17 +493,19 @@ std::optional<std::size_t> AddReplyField(const ContentView& content, Prepared& p
 
 // The Notify call for the toast: its first text as the summary, the second
 // as the body (the attribution below it), the identity's registered icon
-// as app_icon and the toast's image as the image-path hint (a server that
-// shows one picture shows the image, one that shows two shows the icon
-// beside it), the default action for a click on it, where the server shows
-// one the reply field, and where the server shows them one action per
-// button; the scenario as urgency, silence, the expiration, transience,
+// (or the toast's app logo) as app_icon and the toast's image (else its
+// hero) as the image-path hint (a server that shows one picture shows the
+// image, one that shows two shows the icon beside it), the default action
+// for a click on it, where the server shows one the reply field, and where
+// the server shows them one action per button; the priority (else the
+// scenario) as urgency, silence, the expiration, transience,
 // the category and the identity's desktop file as their hints.
 Prepared CallFor(const ContentView& content, const std::string& appId, const ServerFeatures& server) {
   Prepared prepared;
   NotifyCall& call = prepared.call;
   call.appName = AppNameFor(appId);
-  call.appIcon = AppIconFor(appId);
+  // The toast's own logo wins over the identity's.
+  call.appIcon = content.appLogo.empty() ? AppIconFor(appId) : ImageUri(content.appLogo);
   if (!content.texts.empty()) {
     call.summary = Narrow(content.texts[0]);
   }
@@ -513,8 +515,10 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
   if (!content.attribution.empty()) {
     call.body += (call.body.empty() ? "" : "\n") + Narrow(content.attribution);
   }
-  if (!content.image.empty()) {
-    call.hints["image-path"] = ImageUri(content.image);
+  // One picture there: the toast's image, else its hero.
+  const WideString& picture = content.image.empty() ? content.heroImage : content.image;
+  if (!picture.empty()) {
+    call.hints["image-path"] = ImageUri(picture);
   }
   call.actions = {kDefaultAction, "Open"};
   prepared.actions[kDefaultAction] = content.launch;
@@ -532,7 +536,12 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
       call.actions.push_back(Narrow(content.actions[index].label));
     }
   }
-  if (content.scenario == u"urgent" || content.scenario == u"alarm") {
+  // A priority the host chose wins over the scenario's.
+  if (content.highPriority) {
+    call.byteHints["urgency"] = 2;
+  } else if (content.lowPriority) {
+    call.byteHints["urgency"] = 0;
+  } else if (content.scenario == u"urgent" || content.scenario == u"alarm") {
     call.byteHints["urgency"] = 2; // critical: not expired by the server
   } else if (content.scenario == u"reminder") {
     call.byteHints["urgency"] = 1;
