@@ -392,8 +392,12 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
-// The image-path hint: a file:// URI of the image's absolute path.
+// A picture's image-path hint or app_icon: a file:// URI of the image's
+// absolute path, or the icon theme's name it stands for.
 std::string ImageUri(const WideString& source) {
+  if (std::optional<std::string> name = ImageIconName(source)) {
+    return *std::move(name);
+  }
   const std::optional<std::string> path = ImageFilePath(source);
   // An icon name, or another scheme: as it stands.
   return path ? FileUri(*path) : Narrow(source);

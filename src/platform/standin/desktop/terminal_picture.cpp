@@ -54,7 +54,10 @@ std::string TerminalPicture(const ContentView& content, const std::string& appId
   }
   const auto picture = [&text](const char* name, const WideString& source) {
     if (!source.empty()) {
-      const std::optional<std::string> path = ImageFilePath(source);
+      std::optional<std::string> path = ImageIconName(source);
+      if (!path) {
+        path = ImageFilePath(source);
+      }
       text += std::string("  | ") + name + ": " + (path ? Printable(*path) : Printable(source)) + "\n";
     }
   };
