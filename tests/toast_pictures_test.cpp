@@ -24,23 +24,23 @@ TEST(ToastPicturesCheck, EachRuleRefusesOnce) {
   const std::u16string tooLong(252, u'p');
   struct Case {
     const char* label;
-    HRESULT hr;
     const WCHAR* hero;
     const WCHAR* logo;
+    HRESULT hr;
     int32_t priority;
     int32_t neverExpire;
     uint32_t expiryMs;
   };
   const Case cases[] = {
-      {"pictures of 251 characters, high, never expiring", S_OK, longest.c_str(), longest.c_str(),
+      {"pictures of 251 characters, high, never expiring", longest.c_str(), longest.c_str(), S_OK,
        BrevanotePriorityHigh, 1, 0},
-      {"empty pictures and a low priority", S_OK, u"", u"", BrevanotePriorityLow, 0, 0},
-      {"a hero of 252 characters", E_INVALIDARG, tooLong.c_str(), nullptr, 0, 0, 0},
-      {"an app logo of 252 characters", E_INVALIDARG, nullptr, tooLong.c_str(), 0, 0, 0},
-      {"a priority below Default", E_INVALIDARG, nullptr, nullptr, -1, 0, 0},
-      {"a priority above High", E_INVALIDARG, nullptr, nullptr, 3, 0, 0},
-      {"never expiring with an expiration", E_INVALIDARG, nullptr, nullptr, 0, 1, 1000},
-      {"an expiration alone", S_OK, nullptr, nullptr, 0, 0, 1000},
+      {"empty pictures and a low priority", u"", u"", S_OK, BrevanotePriorityLow, 0, 0},
+      {"a hero of 252 characters", tooLong.c_str(), nullptr, E_INVALIDARG, 0, 0, 0},
+      {"an app logo of 252 characters", nullptr, tooLong.c_str(), E_INVALIDARG, 0, 0, 0},
+      {"a priority below Default", nullptr, nullptr, E_INVALIDARG, -1, 0, 0},
+      {"a priority above High", nullptr, nullptr, E_INVALIDARG, 3, 0, 0},
+      {"never expiring with an expiration", nullptr, nullptr, E_INVALIDARG, 0, 1, 1000},
+      {"an expiration alone", nullptr, nullptr, S_OK, 0, 0, 1000},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.label);
@@ -209,7 +209,7 @@ TEST_F(ToastPicturesTest, AHighPriorityIsSetWhereThePlatformHasIt) {
   // Any other failure of the query or the call is the toast's failure.
   for (const char* operation : {"QueryInterface", "put_Priority"}) {
     SCOPED_TRACE(operation);
-    constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+    constexpr auto kRefused = static_cast<HRESULT>(0x80070005u);
     standin::FailCall(operation, operation == std::string("put_Priority") ? 1 : queries, kRefused);
     ToastId id = 0;
     EXPECT_EQ(ShowToastWithContent(&toast, &id), kRefused);
@@ -244,7 +244,7 @@ TEST_F(ToastPicturesTest, TheViewHandsThePresentersThePicturesAndNeverExpiring) 
   EXPECT_EQ(view.image, u"file:////pics/image.png");
   EXPECT_EQ(view.appLogo, u"");
   // The hints' own failure is the toast's.
-  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+  constexpr auto kRefused = static_cast<HRESULT>(0x80070005u);
   toast.priority = BrevanotePriorityLow;
   standin::FailCall("SetToastDesktopHints", 1, kRefused);
   ToastId id = 0;

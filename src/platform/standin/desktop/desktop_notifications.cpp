@@ -541,14 +541,15 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
     }
   }
   // A priority the host chose wins over the scenario's.
-  if (content.highPriority) {
-    call.byteHints["urgency"] = 2;
-  } else if (content.lowPriority) {
+  const bool reminder = content.scenario == u"reminder";
+  if (content.lowPriority) {
     call.byteHints["urgency"] = 0;
-  } else if (content.scenario == u"urgent" || content.scenario == u"alarm") {
+  } else if (content.highPriority || content.scenario == u"urgent" || content.scenario == u"alarm") {
     call.byteHints["urgency"] = 2; // critical: not expired by the server
-  } else if (content.scenario == u"reminder") {
+  } else if (reminder) {
     call.byteHints["urgency"] = 1;
+  }
+  if (reminder) {
     call.booleanHints["resident"] = true; // stays until the user acts
   }
   if (content.silent) {
