@@ -89,6 +89,17 @@ public:
     Append(parent.node.Get(), element);
   }
 
+  // <image [placement] src>, appended to parent.
+  Element AppendImage(const Element& parent, PCWSTR placement, PCWSTR url) {
+    Element element = Create(WIDE("image"));
+    if (placement != nullptr) {
+      SetAttribute(element, WIDE("placement"), placement);
+    }
+    SetAttribute(element, WIDE("src"), url);
+    Append(parent.node.Get(), element);
+    return element;
+  }
+
   InterfaceRef<IXmlDocument> Document() const { return document_; }
 
 private:
@@ -328,27 +339,16 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
   if (image.Given()) {
     // Where the legacy image-and-text template puts its image, unless the
     // app logo takes that place: then inline, below the texts.
-    const Element element = builder.Create(WIDE("image"));
-    if (!appLogo.Given()) {
-      DocumentBuilder::SetAttribute(element, WIDE("placement"), WIDE("appLogoOverride"));
-    }
-    DocumentBuilder::SetAttribute(element, WIDE("src"), image.Url());
-    DocumentBuilder::Append(binding.node.Get(), element);
+    builder.AppendImage(binding, appLogo.Given() ? nullptr : WIDE("appLogoOverride"), image.Url());
   }
   if (appLogo.Given()) {
-    const Element element = builder.Create(WIDE("image"));
-    DocumentBuilder::SetAttribute(element, WIDE("placement"), WIDE("appLogoOverride"));
-    DocumentBuilder::SetAttribute(element, WIDE("src"), appLogo.Url());
+    const Element logo = builder.AppendImage(binding, WIDE("appLogoOverride"), appLogo.Url());
     if (toast.appLogoCircle != 0) {
-      DocumentBuilder::SetAttribute(element, WIDE("hint-crop"), WIDE("circle"));
+      DocumentBuilder::SetAttribute(logo, WIDE("hint-crop"), WIDE("circle"));
     }
-    DocumentBuilder::Append(binding.node.Get(), element);
   }
   if (hero.Given()) {
-    const Element element = builder.Create(WIDE("image"));
-    DocumentBuilder::SetAttribute(element, WIDE("placement"), WIDE("hero"));
-    DocumentBuilder::SetAttribute(element, WIDE("src"), hero.Url());
-    DocumentBuilder::Append(binding.node.Get(), element);
+    builder.AppendImage(binding, WIDE("hero"), hero.Url());
   }
   builder.AppendText(binding, toast.title);
   builder.AppendText(binding, toast.body);
