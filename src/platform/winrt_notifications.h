@@ -141,6 +141,7 @@ struct IToastNotifier;
 struct IToastDismissedEventArgs;
 struct IToastFailedEventArgs;
 struct IToastNotificationHistory;
+struct INotificationData;
 
 inline constexpr IID IID_IToastNotificationManagerStatics = {
     0x50AC103F, 0xD235, 0x4598, {0xBB, 0xEF, 0x98, 0xFE, 0x4D, 0x1A, 0x3A, 0xD4}};
@@ -156,6 +157,9 @@ inline constexpr IID IID_IToastFailedEventArgs = {
     0x35176862, 0xCFD4, 0x44F8, {0xAD, 0x64, 0xF5, 0x00, 0xFD, 0x89, 0x6C, 0x3B}};
 inline constexpr IID IID_IToastNotification2 = {
     0x9DFB9FD1, 0x143A, 0x490E, {0x90, 0xBF, 0xB9, 0xFB, 0xA7, 0x13, 0x2D, 0xE7}};
+// Windows 10 1703 (build 15063) on; earlier builds' toasts refuse it.
+inline constexpr IID IID_IToastNotification4 = {
+    0x15154935, 0x28EA, 0x4727, {0x88, 0xE9, 0xC5, 0x86, 0x80, 0xE2, 0xD1, 0x18}};
 inline constexpr IID IID_IToastNotification6 = {
     0x43EBFE53, 0x89AE, 0x5C1E, {0xA2, 0x79, 0x3A, 0xEC, 0xFE, 0x9B, 0x6F, 0x54}};
 inline constexpr IID IID_IToastNotificationManagerStatics2 = {
@@ -296,6 +300,27 @@ protected:
   ~IToastNotification2() = default;
 };
 
+enum ToastNotificationPriority : int {
+  ToastNotificationPriority_Default = 0,
+  ToastNotificationPriority_High = 1,
+};
+
+// Windows.UI.Notifications.IToastNotification4 (UniversalApiContract 4.0,
+// Windows 10 1703, build 15063, on), reached by QueryInterface from a
+// toast. The Windows SDK 10.0.25290 header and IDL, MinGW-w64 master's
+// widl header and C++/WinRT agree on the IID and this slot order; MinGW 10
+// lacks it. Whether a High toast is shown as such is the device's power
+// policy's choice.
+struct IToastNotification4 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_Data(INotificationData** value) = 0;            // 6
+  virtual HRESULT STDMETHODCALLTYPE put_Data(INotificationData* value) = 0;             // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Priority(ToastNotificationPriority* value) = 0; // 8
+  virtual HRESULT STDMETHODCALLTYPE put_Priority(ToastNotificationPriority value) = 0;  // 9
+
+protected:
+  ~IToastNotification4() = default;
+};
+
 // Windows.UI.Notifications.IToastNotification6 (Windows 10 1903, build
 // 18362, on), reached by QueryInterface from a toast; the class has no
 // IToastNotification5.
@@ -371,6 +396,7 @@ BREVANOTE_IID_OF(winrt_dom::IXmlNamedNodeMap, winrt_dom::IID_IXmlNamedNodeMap)
 BREVANOTE_IID_OF(winrt_dom::IXmlText, winrt_dom::IID_IXmlText)
 BREVANOTE_IID_OF(winrt_dom::IXmlElement, winrt_dom::IID_IXmlElement)
 BREVANOTE_IID_OF(winrt_toast::IToastNotification2, winrt_toast::IID_IToastNotification2)
+BREVANOTE_IID_OF(winrt_toast::IToastNotification4, winrt_toast::IID_IToastNotification4)
 BREVANOTE_IID_OF(winrt_toast::IToastNotification6, winrt_toast::IID_IToastNotification6)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics2,
                  winrt_toast::IID_IToastNotificationManagerStatics2)

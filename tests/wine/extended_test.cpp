@@ -374,3 +374,48 @@ TEST_F(ExtendedTest, TheInputsOfAToastAndWhatTheUserEnteredInThem) {
   toast.inputs = twin;
   EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
 }
+
+// The fourth version's pictures go into the service's document as the
+// binding's images, High sets the toast's IToastNotification4 priority, and
+// a toast that never expires with a button is a reminder without an
+// expiration; a third-version host's struct reads none of it.
+TEST_F(ExtendedTest, PicturesPriorityAndAToastThatStays) {
+  static_assert(BREVANOTE_TOAST_SIZE_V3 == (sizeof(void*) == 8 ? 136 : 76), "the third version's layout");
+  EnsureSettingsRoot();
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  const BrevanoteButton button{L"Snooze", L"snooze"};
+  BrevanoteToast toast = Content(L"Tea", L"is ready");
+  toast.imagePath = L"C:\\pics\\cup.png";
+  toast.heroImagePath = L"C:\\pics\\hero.png";
+  toast.appLogoPath = L"C:\\pics\\logo.png";
+  toast.appLogoCircle = 1;
+  toast.priority = BrevanotePriorityHigh;
+  toast.neverExpire = 1;
+  toast.buttons = &button;
+  toast.buttonCount = 1;
+  ToastId id = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  std::vector<std::string> log = ScreenLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("<toast scenario=\"reminder\"><visual><binding template=\"ToastGeneric\">"
+                        "<image src=\"file:///C:\\pics\\cup.png\"/>"
+                        "<image placement=\"appLogoOverride\" src=\"file:///C:\\pics\\logo.png\" "
+                        "hint-crop=\"circle\"/>"
+                        "<image placement=\"hero\" src=\"file:///C:\\pics\\hero.png\"/><text>Tea</text>"),
+            std::string::npos)
+      << log[0];
+  EXPECT_EQ(StandinLatestPriority(), 1);
+
+  toast.size = static_cast<uint32_t>(BREVANOTE_TOAST_SIZE_V3);
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  log = ScreenLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].find("reminder"), std::string::npos) << log[1];
+  EXPECT_EQ(log[1].find("hero"), std::string::npos) << log[1];
+  EXPECT_EQ(StandinLatestPriority(), 0);
+
+  toast.size = sizeof(toast);
+  toast.expiryMs = 1000;
+  EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
+}

@@ -87,6 +87,10 @@ STANDIN_SERVICE_API unsigned StandinOnScreen(void);
  * IToastNotification6 property): 1 or 0; -1 when none is on screen. */
 STANDIN_SERVICE_API int StandinLatestExpiresOnReboot(void);
 
+/* The latest toast on screen's IToastNotification4 Priority (0 Default, 1
+ * High); -1 when none is on screen. */
+STANDIN_SERVICE_API int StandinLatestPriority(void);
+
 /* Texts, one line per entry, written to buffer (always terminated when
  * capacity > 0); the result is the length the whole text needs.
  * Screen log lines: "shown <toast> <app id> <xml>" or "hidden <toast> <app id>",

@@ -1,6 +1,6 @@
 // The stand-in toast notification service: manager statics, notifiers and
 // toasts that keep their event registrations, tags, groups, expiration,
-// transience and category,
+// transience, category, priority and the desktop's hints,
 // and the notification history. A notifier hands what it shows and hides
 // to the presenter of the process (presenter.h).
 #pragma once
@@ -10,6 +10,7 @@
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/xml_dom.h"
 #include "platform/standin/utf8.h"
+#include "platform/toast_desktop_hints.h"
 #include "platform/winrt_notifications.h"
 
 #include <mutex>
@@ -20,7 +21,7 @@ namespace standin {
 
 class ToastNotification final
     : public InspectableObject<winrt_toast::IToastNotification, winrt_toast::IToastNotification2,
-                               winrt_toast::IToastNotification6>,
+                               winrt_toast::IToastNotification4, winrt_toast::IToastNotification6>,
       public PresentedToast {
 public:
   explicit ToastNotification(winrt_dom::IXmlDocument* content) noexcept;
@@ -46,6 +47,11 @@ public:
   HRESULT STDMETHODCALLTYPE put_Group(HSTRING value) noexcept override;
   HRESULT STDMETHODCALLTYPE get_Group(HSTRING* value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_SuppressPopup(boolean value) noexcept override;
+
+  HRESULT STDMETHODCALLTYPE get_Data(winrt_toast::INotificationData** value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_Data(winrt_toast::INotificationData* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE get_Priority(winrt_toast::ToastNotificationPriority* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_Priority(winrt_toast::ToastNotificationPriority value) noexcept override;
 
   HRESULT STDMETHODCALLTYPE get_ExpiresOnReboot(boolean* value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_ExpiresOnReboot(boolean value) noexcept override;
@@ -76,6 +82,11 @@ public:
   void SetCategory(const WideString& category);
   WideString Category() const;
 
+  // What the native platform's presenters take beside the content
+  // (platform/toast_desktop_hints.h).
+  void SetDesktopHints(const ToastDesktopHints& hints) noexcept;
+  winrt_toast::ToastNotificationPriority Priority() const;
+
   // The content as XML text, as the platform would read it.
   std::string ContentXml() const;
   // The texts and the image, as a person would see them.
@@ -99,6 +110,8 @@ private:
   INT64 expiresAt_ = 0;
   bool expiresOnReboot_ = false;
   WideString category_;
+  winrt_toast::ToastNotificationPriority priority_ = winrt_toast::ToastNotificationPriority_Default;
+  ToastDesktopHints desktopHints_;
   bool up_ = false;
 };
 
