@@ -19,7 +19,8 @@ install_arch() {
   mkdir -p "$target/module"
   # Brevanote.dll alone in its folder: it must need nothing beside it.
   cp "$ROOT/build/windows-$arch/Brevanote.dll" "$target/module/" &&
-    cp "$ROOT/build/wine-$arch/brevanote_wine_tests.exe" "$ROOT/build/wine-$arch/BrevanoteStandin.dll" "$target/"
+    cp "$ROOT/build/wine-$arch/brevanote_wine_tests.exe" "$ROOT/build/wine-$arch/BrevanoteStandin.dll" \
+       "$ROOT/build/wine-$arch/BrevanoteActivationPS.dll" "$target/"
 }
 
 run_arch() {
@@ -45,9 +46,18 @@ if ! wine_fresh_prefix; then
   echo "Wine suite: FAILED (prefix creation)"
   exit 1
 fi
+# Both arches installed before either runs: the activation cases call
+# across arches.
+setup_failed=()
 for arch in x64 x86; do
   if [ "$arch" = x64 ]; then wine="$WINE_X64" view=/reg:64; else wine="$WINE_X86" view=/reg:32; fi
   if ! install_arch "$arch" || ! wine_register_service "$TESTS\\$arch\\BrevanoteStandin.dll" "$wine" "$view"; then
+    setup_failed+=("$arch")
+  fi
+done
+for arch in x64 x86; do
+  if [ "$arch" = x64 ]; then wine="$WINE_X64" view=/reg:64; else wine="$WINE_X86" view=/reg:32; fi
+  if [[ " ${setup_failed[*]} " == *" $arch "* ]]; then
     echo "Wine suite $arch: FAILED (setup)"
     status=1
     continue
