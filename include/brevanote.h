@@ -454,7 +454,9 @@ BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
  * for the current user as that enum tells; and the calling thread registers
  * the process as the class's running server (CoRegisterClassObject,
  * CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE) until the next initialization or
- * UnInitializeToasts, which revoke it. COM runs the class's calls on a
+ * UnInitializeToasts, which revoke it; when that registration fails its
+ * code is the result, with the rest of the initialization in force and no
+ * activator registered. COM runs the class's calls on a
  * thread of its choosing; on a single-threaded apartment (the thread
  * InitializeToasts-style initialization makes) only while that thread
  * pumps messages. Each click then reaches the handler once, as an
@@ -463,7 +465,8 @@ BREVANOTE_API unsigned char BREVANOTE_CALL IsMetroMode(void);
  * activator brings it first; any other with id 0 and
  * BrevanoteEventClickAfterExit. An activation that comes while no handler
  * can take it (after UnInitializeToasts, or with a null handler) is
- * refused, so that the system may offer it again, never dropped.
+ * refused (CO_E_SERVER_STOPPING, 0x80080008), so that the system may offer
+ * it again, never dropped.
  * Linux: a click after exit cannot reach a program over the desktop's
  * notification protocol; the activator is checked and otherwise unused. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL InitializeToastsWithOptions(const BrevanoteOptions* options);

@@ -4,6 +4,7 @@
 #include "manager/toast_manager.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/app_visibility.h"
+#include "platform/standin/class_objects.h"
 #include "platform/standin/environment.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/registry.h"
@@ -604,6 +605,36 @@ TEST_F(ExtendedSweep, InitializeRequiringAnExistingShortcut) {
     ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
     standin::LatestShown()->Deliver(ToastEvent::Activated);
     EXPECT_EQ(handler_.Events().size(), before + (result == S_OK ? 1u : 0u));
+  };
+  step.teardown = [] { TearDownRun(); };
+  SweepAndPrint(step);
+}
+
+TEST_F(ExtendedSweep, InitializeWithAnActivator) {
+  HRESULT result = S_OK;
+  Step step;
+  step.name = "InitializeToastsWithOptions (activator)";
+  step.arrange = [&] { FreshRun(); };
+  step.act = [&] {
+    BrevanoteOptions options = handler_.Options(nullptr, BrevanoteShortcutNone);
+    options.appUserModelId = WIDE("Tealeaf.Kettle");
+    options.activatorClsid = WIDE("{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}");
+    options.activatorArguments = WIDE("--toast");
+    result = InitializeToastsWithOptions(&options);
+  };
+  step.check = [&](const SweepRun& run) {
+    // Every failure is the result, but a key's closing, which nothing
+    // looks at.
+    HRESULT expected = S_OK;
+    for (std::size_t index = 0; index < run.calls.size() && expected == S_OK; ++index) {
+      if (run.failed[index] && run.calls[index] != "RegCloseKey") {
+        expected = run.injectedResult;
+      }
+    }
+    EXPECT_EQ(result, expected);
+    EXPECT_TRUE((run.Made("GetModuleFileNameW") && run.Made("CoRegisterClassObject")) || run.AnyFailed());
+    // Registered only by an initialization that succeeded.
+    EXPECT_EQ(standin::RegisteredClassObjectCount(), result == S_OK ? 1u : 0u);
   };
   step.teardown = [] { TearDownRun(); };
   SweepAndPrint(step);

@@ -27,6 +27,17 @@ private:
 // from the host.
 BrevanoteOptions OptionsOfThisVersion(const BrevanoteOptions& host) noexcept;
 
+// BrevanoteActivatorRegisterPerUser or BrevanoteActivatorInstalled.
+bool IsKnownActivatorRegistration(INT32 registration) noexcept;
+
+// The longest desktop file name, a file system's limit on one name.
+inline constexpr std::size_t kMaxDesktopEntryLength = 255;
+
+// A desktop file's name without ".desktop": 1 to kMaxDesktopEntryLength
+// characters, none a '/' (it names a file, never a path) or a control
+// character.
+bool IsValidDesktopEntry(PCWSTR desktopEntry) noexcept;
+
 // 1 to kMaxAppIdLength characters, none a space or a control character,
 // and no backslash, which would make the registration key a path.
 bool IsValidAppId(PCWSTR appId) noexcept;

@@ -1,5 +1,6 @@
 #include "manager/toast_manager.h"
 
+#include "manager/activator_clsid.h"
 #include "manager/app_identity.h"
 #include "manager/names.h"
 #include "manager/toast_notifier.h"
@@ -19,6 +20,8 @@ ToastManager::~ToastManager() {
   if (abandoned_) {
     return;
   }
+  activator_.Revoke();
+  matches_.Clear();
   ForgetAll();
   EndOwnRuntimeInitialization();
 }
@@ -33,11 +36,13 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
 
   EnsureShortcut(shortcutName);
 
+  ClassObjectRegistration previous;
   const ScopedLock hold(lock_);
   appId_ = AppIdText(kToastAppId);
   callback_ = callback;
   handler_ = nullptr;
   handlerContext_ = nullptr;
+  previous = TakeActivator();
   return S_OK;
 }
 
@@ -60,28 +65,52 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
                   : HasText(options.displayName) || HasText(options.iconPath)) {
     throw ToastException(E_INVALIDARG);
   }
+  ActivatorClsid activator;
+  const bool withActivator = HasText(options.activatorClsid);
+  if ((withActivator && (!ownIdentity || !ParseActivatorClsid(options.activatorClsid, &activator))) ||
+      !IsKnownActivatorRegistration(options.activatorRegistration) ||
+      (HasText(options.desktopEntry) && !IsValidDesktopEntry(options.desktopEntry))) {
+    throw ToastException(E_INVALIDARG);
+  }
   const AppIdText appId(ownIdentity ? options.appUserModelId : kToastAppId);
   RaiseIfFailed(RoInitialize(RO_INIT_SINGLETHREADED));
   runtimeInitializations_.Made();
 
   if (policy == BrevanoteShortcutCreate) {
-    EnsureShortcut(options.shortcutName, ownIdentity ? options.appUserModelId : nullptr);
+    EnsureShortcut(options.shortcutName, ownIdentity ? options.appUserModelId : nullptr,
+                   withActivator ? &activator : nullptr);
   } else if (policy == BrevanoteShortcutRequireExisting) {
     RequireShortcut(options.shortcutName);
   }
   if (ownIdentity) {
     RegisterAppIdentity(appId.c_str(), options.displayName, options.iconPath);
   }
+  if (withActivator && options.activatorRegistration == BrevanoteActivatorRegisterPerUser) {
+    RegisterActivatorClass(appId.c_str(), activator.text, options.activatorArguments);
+  }
 
-  const ScopedLock hold(lock_);
-  appId_ = appId;
-  callback_ = nullptr;
-  handler_ = options.handler;
-  handlerContext_ = options.context;
+  {
+    ClassObjectRegistration previous;
+    const ScopedLock hold(lock_);
+    appId_ = appId;
+    callback_ = nullptr;
+    handler_ = options.handler;
+    handlerContext_ = options.context;
+    previous = TakeActivator();
+  }
+  // Last, with the handler in place: a click may arrive at once.
+  if (withActivator) {
+    RegisterActivator(activator.value);
+  }
   return S_OK;
 }
 
 void ToastManager::UnInitializeToasts() {
+  {
+    ClassObjectRegistration revoked;
+    const ScopedLock hold(lock_);
+    revoked = TakeActivator();
+  }
   ForgetAll();
   EndOwnRuntimeInitialization();
 }
@@ -102,6 +131,7 @@ void ToastManager::ForgetAll() {
   handler_ = nullptr;
   handlerContext_ = nullptr;
   labels_.Clear();
+  matches_.Clear();
   // Ascending id order; a failed hide is swallowed and the walk goes on.
   // The platform may deliver the toast's own event on this thread while it
   // hides it, and that event takes the entry out of the table: the walk
@@ -134,6 +164,7 @@ void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification
 
 InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
   const ScopedLock hold(lock_);
+  ForgetClickArguments(id);
   return shownToasts_.Take(id);
 }
 
@@ -161,6 +192,15 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
     return;
   }
   taken = shownToasts_.Take(id);
+  if (activator_.Active()) {
+    static const WideString noArguments;
+    // A click that the activator delivered already is not told again.
+    if (kind == ToastEventActivated &&
+        !matches_.TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
+      return;
+    }
+    matches_.Forget(id);
+  }
   if (callback_ != nullptr) {
     try {
       callback_->OnToastEvent(id, kind);
@@ -221,6 +261,7 @@ void ToastManager::AbandonAtProcessExit() noexcept {
   // releasing them would call into a platform that may be torn down.
   callback_ = nullptr;
   handler_ = nullptr;
+  activator_.Abandon();
   using Table = decltype(shownToasts_);
   // Moved into storage that is never destroyed; the move allocates nothing.
   alignas(Table) static unsigned char forgotten[sizeof(Table)];

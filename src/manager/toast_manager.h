@@ -6,12 +6,14 @@
 #pragma once
 
 #include "brevanote.h"
+#include "manager/activation_matches.h"
 #include "manager/app_identity.h"
 #include "manager/names.h"
 #include "manager/replacement_mark.h"
 #include "manager/runtime_initialization.h"
 #include "manager/toast_labels.h"
 #include "manager/toast_table.h"
+#include "platform/class_object_registration.h"
 #include "platform/interface_ref.h"
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
@@ -74,6 +76,12 @@ public:
   void DispatchToastEvent(ToastId id, INT32 kind, const ToastEventDetails& details,
                           const ReplacementMark& mark) noexcept;
 
+  // A click that the activator's Activate brought (activation/): the
+  // arguments and inputs, copied before the call. S_OK once the handler
+  // has been told or the click was told already; CO_E_SERVER_STOPPING
+  // when no handler can take it.
+  HRESULT DeliverActivation(ToastEventDetails details) noexcept;
+
   // Process exit: the platform may already be gone, so forget the table
   // without touching any platform object.
   void AbandonAtProcessExit() noexcept;
@@ -94,7 +102,18 @@ private:
   // Records a second-interface toast under its label, forgetting the toasts
   // it replaces and marking their handlers; under the lock.
   void RecordLabelledToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast,
-                           const ToastLabel& label, MarkedHandler handler);
+                           const ToastLabel& label, MarkedHandler handler, const BrevanoteToast& content);
+  // Registers the activator's class object, in place of none.
+  void RegisterActivator(REFCLSID classId);
+  // Ends the activator's registration and forgets what it matches; the
+  // caller revokes what is handed back, outside the lock.
+  ClassObjectRegistration TakeActivator();
+  // What a click on the toast may carry, recorded while an activator is
+  // registered; under the lock.
+  void RecordClickArguments(ToastId id, const BrevanoteToast& content) noexcept;
+  // The toast left the table: its click arguments are forgotten; under the
+  // lock.
+  void ForgetClickArguments(ToastId id) noexcept;
   // Takes the toasts with these ids out of the table and hides them, then
   // removes `label`'s toasts from the history (all of them for null).
   void RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag, const WideString* group);
@@ -114,6 +133,10 @@ private:
   // The application identity of every notifier; the shared one unless the
   // host gave its own.
   AppIdText appId_{kToastAppId};
+  // The host's toast activator, while registered, and what its clicks are
+  // matched against.
+  ClassObjectRegistration activator_;
+  ActivationMatches matches_;
 };
 
 // The module's one manager, constructed at load and destroyed at unload.

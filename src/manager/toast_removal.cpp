@@ -7,8 +7,8 @@
 #include "manager/toast_manager.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
-#include "platform/toast_capabilities.h"
 #include "platform/string_reference.h"
+#include "platform/toast_capabilities.h"
 #include "platform/toast_exception.h"
 
 #include <utility>
@@ -31,15 +31,18 @@ InterfaceRef<IToastNotificationHistory> History() {
 } // namespace
 
 void ToastManager::RecordLabelledToast(ToastId id, const InterfaceRef<IToastNotification>& toast,
-                                       const ToastLabel& label, MarkedHandler handler) {
+                                       const ToastLabel& label, MarkedHandler handler,
+                                       const BrevanoteToast& content) {
   // Released after the lock is let go.
   std::vector<InterfaceRef<IToastNotification>> replaced;
   const ScopedLock hold(lock_);
   shownToasts_.Put(id, toast);
+  RecordClickArguments(id, content);
   // The platform replaces a toast with the same tag and group in place; the
   // older one is forgotten, and its handler marked so that an event the
   // platform still raises on it reaches no host.
   for (const ToastId older : labels_.Put(id, label, std::move(handler))) {
+    ForgetClickArguments(older);
     replaced.push_back(shownToasts_.Take(older));
   }
 }
@@ -50,6 +53,7 @@ void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const Wide
   {
     const ScopedLock hold(lock_);
     for (const ToastId id : ids) {
+      ForgetClickArguments(id);
       if (auto toast = shownToasts_.Take(id)) {
         shown.push_back(std::move(toast));
       }

@@ -25,6 +25,21 @@ public:
     return &value_;
   }
 
+  // A VT_CLSID value, as propsys's InitPropVariantFromCLSID makes it
+  // (which the module does not link): the GUID from the task allocator,
+  // which PropVariantClear frees.
+  HRESULT SetClsid(const CLSID& classId) noexcept {
+    auto* copy = static_cast<CLSID*>(CoTaskMemAlloc(sizeof(CLSID)));
+    if (copy == nullptr) {
+      return E_OUTOFMEMORY;
+    }
+    *copy = classId;
+    PROPVARIANT* value = Put();
+    value->vt = VT_CLSID;
+    value->puuid = copy;
+    return S_OK;
+  }
+
   const PROPVARIANT& Get() const noexcept { return value_; }
 
 private:

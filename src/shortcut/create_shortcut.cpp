@@ -1,5 +1,6 @@
 #include "manager/names.h"
 #include "platform/interface_ref.h"
+#include "platform/notification_activation.h"
 #include "platform/prop_variant.h"
 #include "platform/toast_exception.h"
 #include "shortcut/settings_store.h"
@@ -14,7 +15,7 @@ constexpr DWORD kPathUnits = MAX_PATH;
 
 } // namespace
 
-void CreateShortcut(PCWSTR path, PCWSTR ownAppId) {
+void CreateShortcut(PCWSTR path, PCWSTR ownAppId, const ActivatorClsid* activator) {
   WCHAR executable[kPathUnits] = {};
   const DWORD length = K32GetModuleFileNameExW(GetCurrentProcess(), nullptr, executable, kPathUnits);
   if (length == 0) {
@@ -37,6 +38,11 @@ void CreateShortcut(PCWSTR path, PCWSTR ownAppId) {
   PropVariant identity;
   RaiseIfFailed(InitPropVariantFromString(ownAppId != nullptr ? ownAppId : kToastAppId, identity.Put()));
   RaiseIfFailed(properties->SetValue(PKEY_AppUserModel_ID, identity.Get()));
+  if (activator != nullptr) {
+    PropVariant activatorClass;
+    RaiseIfFailed(activatorClass.SetClsid(activator->value));
+    RaiseIfFailed(properties->SetValue(toast_activation::kToastActivatorClsidKey, activatorClass.Get()));
+  }
   RaiseIfFailed(properties->Commit());
 
   const InterfaceRef<IPersistFile> file = link.Query<IPersistFile>();
@@ -46,6 +52,7 @@ void CreateShortcut(PCWSTR path, PCWSTR ownAppId) {
   if (path[0] != 0) {
     if (ownAppId != nullptr) {
       WriteLnkNameOf(ownAppId, path);
+      WriteActivatorOf(ownAppId, activator != nullptr ? activator->text : WIDE(""));
     } else {
       WriteLnkName(path);
     }

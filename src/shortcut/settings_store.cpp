@@ -80,3 +80,17 @@ void WriteLnkNameOf(PCWSTR appId, PCWSTR path) {
 }
 
 WideString ReadLnkNameOf(PCWSTR appId) { return ReadSetting(IdentitySubKey(appId).c_str(), kLnkNameValue); }
+
+namespace {
+
+constexpr WCHAR kActivatorValue[] = WIDE("ToastActivatorCLSID");
+
+} // namespace
+
+void WriteActivatorOf(PCWSTR appId, PCWSTR clsidText) {
+  WriteSetting(IdentitySubKey(appId).c_str(), kActivatorValue, clsidText);
+}
+
+WideString ReadActivatorOf(PCWSTR appId) {
+  return ReadSetting(IdentitySubKey(appId).c_str(), kActivatorValue);
+}

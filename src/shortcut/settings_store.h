@@ -17,3 +17,8 @@ WideString ReadLnkName();
 // no two programs evict each other's shortcut.
 void WriteLnkNameOf(PCWSTR appId, PCWSTR path);
 WideString ReadLnkNameOf(PCWSTR appId);
+
+// The activator's class that identity's shortcut declares, in the form
+// the module writes ("" for none), beside its path.
+void WriteActivatorOf(PCWSTR appId, PCWSTR clsidText);
+WideString ReadActivatorOf(PCWSTR appId);

@@ -10,7 +10,7 @@ constexpr WCHAR kShortcutExtension[] = WIDE(".lnk");
 
 } // namespace
 
-void EnsureShortcut(PCWSTR shortcutName, PCWSTR ownAppId) {
+void EnsureShortcut(PCWSTR shortcutName, PCWSTR ownAppId, const ActivatorClsid* activator) {
   // A name with a ".." segment could put the shortcut outside the Programs
   // folder: refused before anything is read, deleted or written. The name's
   // own segments count, since in the built path a last ".." would become
@@ -23,8 +23,12 @@ void EnsureShortcut(PCWSTR shortcutName, PCWSTR ownAppId) {
   const WideString stored = ownAppId == nullptr ? ReadLnkName() : ReadLnkNameOf(ownAppId);
   // The shared identity remembering the same file wrote it over last.
   const bool claimedByShared = ownAppId != nullptr && ReadLnkName() == wanted;
+  // The activator the remembered shortcut declares: a different one (or
+  // one where none is wanted) has it written anew.
+  const bool sameActivator =
+      ownAppId == nullptr || ReadActivatorOf(ownAppId) == (activator != nullptr ? activator->text : WIDE(""));
   // Exact and case-sensitive; whether the file still exists is not looked at.
-  if (stored == wanted && !claimedByShared) {
+  if (stored == wanted && !claimedByShared && sameActivator) {
     return;
   }
   // A link inside the Programs folder (a sub folder that is one, or a link
@@ -32,7 +36,7 @@ void EnsureShortcut(PCWSTR shortcutName, PCWSTR ownAppId) {
   // refused before the stale one is deleted.
   RaiseIfFailed(CheckNoLinkBelow(wanted, folder.size()));
   DeleteStaleShortcut(stored);
-  CreateShortcut(wanted.c_str(), ownAppId);
+  CreateShortcut(wanted.c_str(), ownAppId, activator);
   // The shared identity's shortcut was just written over: forgotten, so that
   // its next initialization writes it anew.
   if (claimedByShared) {

@@ -100,7 +100,7 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   RegisterAndShow(prepared, handler.Get());
 
   // On screen: always recorded, its id always returned.
-  RecordLabelledToast(id, prepared.toast, label, handler->Marked());
+  RecordLabelledToast(id, prepared.toast, label, handler->Marked(), toast);
   *outId = id;
   return statics.result;
 }

@@ -1,8 +1,10 @@
 #include "support/clean_profile.h"
 
+
 #include "brevanote.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/app_visibility.h"
+#include "platform/standin/class_objects.h"
 #include "platform/standin/environment.h"
 #include "platform/standin/registry.h"
 #include "platform/standin/utf8.h"
@@ -141,6 +143,8 @@ std::string EndRun() {
     wrong = "outstanding: " + Describe(live);
   } else if (!unexpected.empty()) {
     wrong = "a call the module must not make: " + unexpected.front();
+  } else if (const std::size_t classes = RegisteredClassObjectCount(); classes != 0) {
+    wrong = std::to_string(classes) + " class objects still registered";
   }
   // The run's logs go with the run: a fuzzer's leak check sees each input
   // free what it allocated, rather than the input before it.

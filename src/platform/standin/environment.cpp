@@ -218,15 +218,10 @@ HANDLE GetCurrentProcess() {
   return standin::kCurrentProcess;
 }
 
-DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size) {
-  if (const HRESULT injected = standin::EnterCall("K32GetModuleFileNameExW"); FAILED(injected)) {
-    SetLastError(standin::Win32ErrorOfInjected(injected));
-    return 0;
-  }
-  if (process != standin::kCurrentProcess || module != nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+namespace {
+
+// What both file-name calls answer for the main executable.
+DWORD CopyExecutablePath(LPWSTR fileName, DWORD size) {
   if (fileName == nullptr || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -247,6 +242,33 @@ DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, D
   std::copy(path.begin(), path.end(), fileName);
   fileName[path.size()] = 0;
   return static_cast<DWORD>(path.size());
+}
+
+} // namespace
+
+DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size) {
+  if (const HRESULT injected = standin::EnterCall("K32GetModuleFileNameExW"); FAILED(injected)) {
+    SetLastError(standin::Win32ErrorOfInjected(injected));
+    return 0;
+  }
+  if (process != standin::kCurrentProcess || module != nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return CopyExecutablePath(fileName, size);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  if (const HRESULT injected = standin::EnterCall("GetModuleFileNameW"); FAILED(injected)) {
+    SetLastError(standin::Win32ErrorOfInjected(injected));
+    return 0;
+  }
+  // Only the main executable: the module never asks for another.
+  if (module != nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  return CopyExecutablePath(fileName, size);
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {

@@ -1,4 +1,5 @@
-// InitPropVariantFromString and PropVariantClear. The string copy counts
+// InitPropVariantFromString and PropVariantClear (which frees a string or
+// a VT_CLSID's GUID). The string copy counts
 // among the live stand-in objects until it is cleared, so a value that is
 // never cleared fails the test that left it.
 #include "platform/standin/observer.h"
@@ -39,6 +40,10 @@ HRESULT PropVariantClear(PROPVARIANT* value) {
   if (value->vt == VT_LPWSTR && value->pwszVal != nullptr) {
     delete[] value->pwszVal;
     standin::Count(standin::Counter::Objects, -1);
+  }
+  // The GUID of a VT_CLSID value comes from the task allocator.
+  if (value->vt == VT_CLSID) {
+    CoTaskMemFree(value->puuid);
   }
   std::memset(value, 0, sizeof(*value));
   return S_OK;

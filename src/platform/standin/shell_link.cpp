@@ -1,11 +1,13 @@
 #include "platform/standin/shell_link.h"
 
+#include "platform/notification_activation.h"
 #include "platform/standin/shortcut_names.h"
 
 #include "platform/standin/com_object.h"
 #include "platform/standin/native_files.h"
 #include "platform/standin/utf8.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -66,6 +68,15 @@ std::string ExecArgument(const std::string& text) {
     quoted += unit;
   }
   return DoublePercent(quoted + "\"");
+}
+
+// "{01234567-89AB-CDEF-0123-456789ABCDEF}".
+std::string GuidText(const GUID& guid) {
+  char text[39] = {};
+  std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  return text;
 }
 
 class ShellLink final : public ComObject<IShellLinkW, IPropertyStore, IPersistFile> {
@@ -145,6 +156,13 @@ public:
     if (const HRESULT injected = EnterCall("SetValue"); FAILED(injected)) {
       return injected;
     }
+    if (key == toast_activation::kToastActivatorClsidKey) {
+      if (value.vt != VT_CLSID || value.puuid == nullptr) {
+        return E_INVALIDARG;
+      }
+      pending_.activator = *value.puuid;
+      return S_OK;
+    }
     if (!(key == PKEY_AppUserModel_ID)) {
       return S_OK; // kept by a real link, of no interest here
     }
@@ -155,7 +173,7 @@ public:
     if (FAILED(Keep(identity, value.pwszVal))) {
       return E_OUTOFMEMORY;
     }
-    pendingIdentity_ = std::move(identity);
+    pending_.identity = std::move(identity);
     return S_OK;
   }
 
@@ -164,7 +182,11 @@ public:
       return injected;
     }
     // Only committed properties reach the file.
-    committedIdentity_ = pendingIdentity_;
+    try {
+      committed_ = pending_;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     return S_OK;
   }
 
@@ -174,8 +196,27 @@ public:
   HRESULT STDMETHODCALLTYPE GetAt(DWORD, PROPERTYKEY*) noexcept override {
     return UnexpectedCall("IPropertyStore::GetAt");
   }
-  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY, PROPVARIANT*) noexcept override {
-    return UnexpectedCall("IPropertyStore::GetValue");
+  // The activator's class as set, VT_EMPTY when none was; every other
+  // property the module never reads.
+  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) noexcept override {
+    if (!(key == toast_activation::kToastActivatorClsidKey)) {
+      return UnexpectedCall("IPropertyStore::GetValue");
+    }
+    if (value == nullptr) {
+      return E_POINTER;
+    }
+    std::memset(value, 0, sizeof(*value));
+    if (!pending_.activator) {
+      return S_OK;
+    }
+    auto* copy = static_cast<CLSID*>(CoTaskMemAlloc(sizeof(CLSID)));
+    if (copy == nullptr) {
+      return E_OUTOFMEMORY;
+    }
+    *copy = *pending_.activator;
+    value->vt = VT_CLSID;
+    value->puuid = copy;
+    return S_OK;
   }
 
   // IPersistFile
@@ -189,9 +230,9 @@ public:
     try {
       const std::string path = NativePath(fileName);
       const DWORD error = ReplaceFile(path, DesktopEntry(path));
-      if (error == ERROR_SUCCESS && committedIdentity_) {
+      if (error == ERROR_SUCCESS && committed_.identity) {
         // A desktop presentation shows the shortcut's name as the app's.
-        RememberShortcutName(Narrow(*committedIdentity_), std::filesystem::path(path).stem().string());
+        RememberShortcutName(Narrow(*committed_.identity), std::filesystem::path(path).stem().string());
       }
       return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error);
     } catch (const std::bad_alloc&) {
@@ -231,16 +272,23 @@ private:
     std::string entry = "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + EscapeValue(std::filesystem::path(path).stem().string()) + "\n";
     entry += "Exec=" + EscapeValue(exec) + "\n";
-    if (committedIdentity_) {
-      entry += "X-AppUserModel-ID=" + EscapeValue(Narrow(*committedIdentity_)) + "\n";
+    if (committed_.identity) {
+      entry += "X-AppUserModel-ID=" + EscapeValue(Narrow(*committed_.identity)) + "\n";
+    }
+    if (committed_.activator) {
+      entry += "X-AppUserModel-ToastActivatorCLSID=" + GuidText(*committed_.activator) + "\n";
     }
     return entry;
   }
 
   WideString target_;
   WideString arguments_;
-  std::optional<WideString> pendingIdentity_;
-  std::optional<WideString> committedIdentity_;
+  struct Properties {
+    std::optional<WideString> identity;
+    std::optional<CLSID> activator;
+  };
+  Properties pending_;
+  Properties committed_;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The stand-in shell link: IShellLinkW (SetPath, SetArguments),
-// IPropertyStore (SetValue, Commit) and IPersistFile (Save). Every other
-// method answers UnexpectedCall.
+// IPropertyStore (SetValue, Commit; GetValue of the activator's class) and
+// IPersistFile (Save). Every other method answers UnexpectedCall.
 //
 // Save writes, at the given path and replacing a file already there, a
 // freedesktop Desktop Entry file:
@@ -10,12 +10,14 @@
 //   Name=<the file's name without its extension>
 //   Exec=<target> <arguments>
 //   X-AppUserModel-ID=<the committed application identity>
+//   X-AppUserModel-ToastActivatorCLSID=<the committed activator's class>
 //
 // The target is quoted by the Desktop Entry rules when it holds a reserved
 // character; the arguments follow as the link's command line, as they
 // stand; '%' is doubled. Values are escaped as Desktop Entry strings (\\,
-// \n, \t, \r). The identity line is there only when an identity was set
-// and committed. A folder that does not exist fails as on Windows, with
+// \n, \t, \r). The identity and activator lines are there only when that
+// property was set (the class as a VT_CLSID, "{...}" in upper case) and
+// committed. A folder that does not exist fails as on Windows, with
 // 0x80070003 (path not found).
 #pragma once
 

@@ -100,6 +100,17 @@ inline constexpr IID IID_IPersistFile = {
 inline constexpr PROPERTYKEY PKEY_AppUserModel_ID = {
     {0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0, 0xE1, 0xD4, 0x2D, 0xE1, 0xD5, 0xF3}}, 5};
 
+// IClassFactory {00000001-0000-0000-C000-000000000046}
+struct IClassFactory : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) = 0; // 3
+  virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) = 0;                                       // 4
+
+protected:
+  ~IClassFactory() = default;
+};
+inline constexpr IID IID_IClassFactory = {
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // Application visibility
 enum MONITOR_APP_VISIBILITY { MAV_UNKNOWN = 0, MAV_NO_APP_VISIBLE = 1, MAV_APP_VISIBLE = 2 };
 

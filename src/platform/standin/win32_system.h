@@ -22,6 +22,7 @@ constexpr HRESULT HRESULT_FROM_WIN32(unsigned long code) {
              : MakeHresult((static_cast<std::uint32_t>(code) & 0xFFFFu) | 0x80070000u);
 }
 constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHresult(0x80040110u);
+constexpr HRESULT CO_E_SERVER_STOPPING = MakeHresult(0x80080008u);
 
 // Registry access rights and flags.
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
@@ -74,6 +75,8 @@ LSTATUS RegCloseKey(HKEY key);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 HANDLE GetCurrentProcess();
 DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size);
+// The main executable's path (module null), as the one above.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 BOOL DeleteFileW(LPCWSTR fileName);
 // A link's own attributes, never its target's: every symbolic link is a
 // reparse point, as on Windows. INVALID_FILE_ATTRIBUTES, with the error
@@ -84,6 +87,19 @@ void GetSystemTimeAsFileTime(FILETIME* time);
 
 // COM creation, in the calling thread's apartment.
 HRESULT CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
+
+// The running process as a class's server: a process-wide table of class
+// objects, each held (one reference) from registration until revoked.
+// Registration needs the calling thread's COM initialization; a cookie not
+// in the table is refused with E_INVALIDARG, as on Windows.
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+HRESULT CoRegisterClassObject(REFCLSID classId, LPUNKNOWN classObject, DWORD context, DWORD flags,
+                              LPDWORD cookie);
+HRESULT CoRevokeClassObject(DWORD cookie);
+
+// The task allocator, which PropVariantClear frees a VT_CLSID's GUID with.
+void* CoTaskMemAlloc(std::size_t size);
+void CoTaskMemFree(void* block);
 
 // Property values; the string is a private copy until cleared.
 HRESULT InitPropVariantFromString(PCWSTR text, PROPVARIANT* value);

@@ -167,9 +167,11 @@ constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
 
 // COM creation and property values
 constexpr DWORD CLSCTX_INPROC_SERVER = 1;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 4;
 constexpr DWORD CLSCTX_ALL = 23;
 constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_LPWSTR = 31;
+constexpr VARTYPE VT_CLSID = 72;
 struct PROPVARIANT {
   VARTYPE vt;
   std::uint16_t wReserved1;
@@ -177,6 +179,7 @@ struct PROPVARIANT {
   std::uint16_t wReserved3;
   union {
     LPWSTR pwszVal;
+    CLSID* puuid;
     std::uint64_t uhVal;
     char reserved[16];
   };
