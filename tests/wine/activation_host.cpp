@@ -127,8 +127,12 @@ int RunActivationHost() {
   bool linger = false;
   // What COM is to start this host with again: every word of ours.
   std::wstring registered;
+  bool once = false;
   for (std::size_t at = 1; at < words.size(); ++at) {
-    if (words[at] == L"-Embedding") {
+    if (words[at] == L"once") {
+      once = true;
+    }
+    if (words[at] == L"-Embedding" || words[at] == L"once") {
       continue;
     }
     registered += (registered.empty() ? L"" : L" ") + words[at];
@@ -184,6 +188,12 @@ int RunActivationHost() {
     log.Line(head + HexOf(Widened(LatestLaunchAttribute())));
   }
   log.Line("ready");
+  if (once) {
+    exports.UnInitializeToasts();
+    CloseHandle(heard.arrived);
+    log.Line("exit");
+    return 0;
+  }
   if (!PumpUntil(heard.arrived, kEventWaitMs)) {
     log.Line("no event");
   }

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-// "--activation-host FOLDER CLSID [show LAUNCH] [linger] [-Embedding]":
-// initializes with the activator CLSID, optionally shows a toast with the
-// launch arguments LAUNCH, pumps its single-threaded apartment until one
-// event arrives (at most 20 s) and writes what it saw, line by line, to
+// "--activation-host FOLDER CLSID [show LAUNCH] [linger|once] [-Embedding]":
+// initializes with the activator CLSID (registering the class for the user
+// with all its words but "once"), optionally shows a toast with the launch
+// arguments LAUNCH, pumps its single-threaded apartment until one event
+// arrives (at most 20 s) and writes what it saw, line by line, to
 // FOLDER\host-<pid>.log; with "linger" it then uninitializes and stays 20 s
-// more, so that a test can see that the class is no longer served by it.
+// more, so that a test can see that the class is no longer served by it;
+// with "once" it uninitializes and exits as soon as it has initialized.
 int RunActivationHost();
 
 // "--activation-client CLSID AUMID ARGUMENTS [KEY:VALUE]...": creates the

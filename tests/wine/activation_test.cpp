@@ -8,8 +8,8 @@
 // (activation_programs.h).
 //
 // Wine 8 reads COM classes only from HKLM\Software\Classes: the cases that
-// need COM to start a host copy the module's per-user LocalServer32 there,
-// and register the proxy/stub there too, in the prefix of the suite.
+// need COM to start a host copy the module's per-user LocalServer32 there;
+// run.sh registers the proxy/stub there, in both views.
 #include "activation_programs.h"
 #include "calling_convention.h"
 #include "host.h"
@@ -100,26 +100,6 @@ std::wstring OtherArchFolder() {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// The proxy/stub of each arch in its own view, where the arch's DLL is
-// installed: its class is the interface's IID.
-void RegisterProxyStub() {
-  const std::wstring iid = L"{53E31837-6600-4A81-9395-75CFFE746F94}";
-  const std::pair<REGSAM, std::wstring> views[] = {{kOwnView, ProgramFolder()},
-                                                   {kOtherView, OtherArchFolder()}};
-  for (const auto& [view, folder] : views) {
-    const std::wstring dll = folder + L"BrevanoteActivationPS.dll";
-    if (!Exists(dll)) {
-      continue;
-    }
-    const std::wstring server = L"Software\\Classes\\CLSID\\" + iid + L"\\InprocServer32";
-    ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE,
-                            L"Software\\Classes\\Interface\\" + iid + L"\\ProxyStubClsid32", nullptr, iid,
-                            view));
-    ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE, server, nullptr, dll, view));
-    ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE, server, L"ThreadingModel", L"Both", view));
-  }
-}
 
 std::vector<std::string> ReadLinesOf(const std::wstring& path) {
   std::ifstream in(path.c_str());
@@ -221,24 +201,20 @@ protected:
     return module.Get().InitializeToastsWithOptions(&options);
   }
 
-  // The module's per-user registration, as a host's first run leaves it,
-  // copied to where Wine's COM reads it, in this arch's view alone.
+  // The module's per-user registration, as a host's first run leaves it
+  // (in a process of its own: in a fresh prefix, a class registered and
+  // revoked by this process keeps Wine's COM from reaching the host it
+  // starts), copied to where Wine's COM reads it, in this arch's view alone.
   void RegisterHost() {
-    {
-      // The host's own apartment: the module's initializations count on it
-      // and leave it in place.
-      const ComApartment apartment(COINIT_APARTMENTTHREADED);
-      LoadedModule module;
-      ASSERT_TRUE(module.Loaded() && module.Get().Complete());
-      InProcessEvent heard;
-      ASSERT_EQ(InitializeHere(module, &heard), S_OK);
-      module.Get().UnInitializeToasts();
-    }
+    std::string output;
+    ASSERT_EQ(RunProgram(ProgramPath(), HostWords(L" once"), &output), 0u) << output;
     const std::wstring server = ClassKey(clsid_) + L"\\LocalServer32";
     const std::wstring command = ReadString(HKEY_CURRENT_USER, server, nullptr);
-    ASSERT_FALSE(command.empty());
+    ASSERT_EQ(command, L"\"" + ProgramPath() + L"\" " + HostWords());
     ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE, server, nullptr, command, kOwnView));
-    RegisterProxyStub();
+    for (const std::wstring& log : HostLogs()) {
+      DeleteFileW(log.c_str());
+    }
   }
 
   // Runs the client of `program` (this one, or the other arch's), which
@@ -411,7 +387,7 @@ TEST_F(ActivationTest, ComStartsTheHostForAClickAfterExit) {
 // (the class is registered in this arch's view only).
 TEST_F(ActivationTest, AClientOfTheOtherArchStartsTheHost) {
   const std::wstring client = OtherArchFolder() + L"brevanote_wine_tests.exe";
-  if (!Exists(client) || !Exists(OtherArchFolder() + L"BrevanoteActivationPS.dll")) {
+  if (!Exists(client)) {
     GTEST_SKIP() << "the other arch's programs are not installed";
   }
   ASSERT_NO_FATAL_FAILURE(RegisterHost());

@@ -11,6 +11,8 @@ export WINEPREFIX="$ROOT/build/wine/prefix"
 source "$ROOT/tests/wine/prefix.sh"
 source "$ROOT/tests/wine/toast_tool.sh"
 TESTS='C:\tests'
+# INotificationActivationCallback, whose proxy/stub the activation cases use.
+ACTIVATION_IID='{53E31837-6600-4A81-9395-75CFFE746F94}'
 
 install_arch() {
   local arch="$1"
@@ -29,6 +31,15 @@ run_arch() {
   (cd "$WINEPREFIX/drive_c/tests/$arch" &&
      timeout 300 "$wine" "$TESTS\\$arch\\brevanote_wine_tests.exe" "${@:3}")
 }
+
+# The activation cases (ActivationTest.*) need COM to start servers, which
+# a fresh prefix does only once its rpcss runs: on a loaded machine that
+# took minutes, and a client that asked before then hung. They run when
+# asked for by a filter, or with BREVANOTE_WINE_ACTIVATION=1.
+suite_args=("$@")
+if [ "$#" = 0 ] && [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
+  suite_args=('--gtest_filter=-Activation*')
+fi
 
 status=0
 for arch in x64 x86; do
@@ -51,10 +62,14 @@ fi
 setup_failed=()
 for arch in x64 x86; do
   if [ "$arch" = x64 ]; then wine="$WINE_X64" view=/reg:64; else wine="$WINE_X86" view=/reg:32; fi
-  if ! install_arch "$arch" || ! wine_register_service "$TESTS\\$arch\\BrevanoteStandin.dll" "$wine" "$view"; then
+  if ! install_arch "$arch" || ! wine_register_service "$TESTS\\$arch\\BrevanoteStandin.dll" "$wine" "$view" ||
+     ! wine_register_proxy_stub "$ACTIVATION_IID" "$TESTS\\$arch\\BrevanoteActivationPS.dll" "$view"; then
     setup_failed+=("$arch")
   fi
 done
+if [[ "${suite_args[*]}" != *"-Activation*"* ]] && ! wine_wait_for_rpcss 300; then
+  echo "Wine suite: rpcss did not start in 300 s; the activation cases will fail" >&2
+fi
 for arch in x64 x86; do
   if [ "$arch" = x64 ]; then wine="$WINE_X64" view=/reg:64; else wine="$WINE_X86" view=/reg:32; fi
   if [[ " ${setup_failed[*]} " == *" $arch "* ]]; then
@@ -62,7 +77,7 @@ for arch in x64 x86; do
     status=1
     continue
   fi
-  if run_arch "$arch" "$wine" "$@"; then
+  if run_arch "$arch" "$wine" "${suite_args[@]}"; then
     echo "Wine suite $arch: passed"
   else
     echo "Wine suite $arch: FAILED"
