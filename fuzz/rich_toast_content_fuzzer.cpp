@@ -2,7 +2,10 @@
 // strings of any UTF-16 (null, empty, inner zeros, markup), button counts
 // beyond the limit and buttons with null fields, unknown durations and
 // scenarios, categories around their 64-character bound, any transience,
-// and any size: below the first version's, the first version's, between
+// up to seven inputs (text boxes, selections of up to six choices, an
+// unknown type, ids around their 64-character bound or another input's, a
+// default that is a choice's id or any text) and buttons beside an input,
+// none or any text; and any size: below the first version's, the first version's, between
 // it and the current struct's (a field cut by the size), the current one's
 // or any. The struct lies at the end of a heap block of exactly its size,
 // or is followed by bytes of the input or by a valid poison category and
@@ -11,8 +14,8 @@
 // E_INVALIDARG, refuses too long an image path with 0x8007007A, or shows
 // a toast whose texts, buttons, launch arguments, tag, group and category
 // are the host's strings as far as their first zero, with the host's text
-// only in text elements, and the category and transience only where the
-// size covers them whole; removal by id then takes it off the screen and
+// only in text elements, and the category, transience and inputs only
+// where the size covers them whole; removal by id then takes it off the screen and
 // out of the history, and nothing is left behind.
 #include "platform/standin/notifications/toast_service.h"
 #include "support/fuzz_sandbox.h"
@@ -38,6 +41,9 @@ const std::string kAppId = "Zalvorink Lab.QRN.Toasts";
 constexpr WCHAR kPoisonCategory[] = u"poison.read.past.size";
 constexpr std::size_t kCategoryEnd = offsetof(BrevanoteToast, category) + sizeof(BrevanoteToast::category);
 constexpr std::size_t kTransientEnd = offsetof(BrevanoteToast, transient) + sizeof(BrevanoteToast::transient);
+constexpr std::size_t kInputsEnd = offsetof(BrevanoteToast, inputCount) + sizeof(BrevanoteToast::inputCount);
+constexpr std::size_t kButtonInputIdsEnd =
+    offsetof(BrevanoteToast, buttonInputIds) + sizeof(BrevanoteToast::buttonInputIds);
 
 // A string field: absent, empty, or arbitrary text.
 struct Field {
@@ -84,6 +90,198 @@ Field ReadCategory(fuzz::Input& input) {
   }
   return field;
 }
+
+// The fuzzed inputs and buttons' input ids, kept alive for the call, and
+// what the module must make of them.
+class FuzzedInputs {
+public:
+  FuzzedInputs(fuzz::Input& input, unsigned buttonCount) {
+    const unsigned count = input.Byte() % 8;
+    for (unsigned index = 0; index < count; ++index) {
+      Read(input);
+    }
+    for (unsigned index = 0; index < count; ++index) {
+      inputs_.push_back(Build(specs_[index]));
+    }
+    withoutArray_ = count > 0 && input.Byte() % 8 == 0;
+    if (input.Byte() % 2 == 0) {
+      for (unsigned index = 0; index < buttonCount; ++index) {
+        buttonIds_.push_back(ReadId(input));
+      }
+      for (const Field& id : buttonIds_) {
+        buttonIdPointers_.push_back(id.Pointer());
+      }
+      givesButtonIds_ = true;
+    }
+  }
+
+  void FillIn(BrevanoteToast& content) const {
+    content.inputs = withoutArray_ || inputs_.empty() ? nullptr : inputs_.data();
+    content.inputCount = static_cast<uint32_t>(inputs_.size());
+    content.buttonInputIds = givesButtonIds_ ? buttonIdPointers_.data() : nullptr;
+    if (givesButtonIds_ && buttonIdPointers_.empty()) {
+      // A non-null array for no buttons, which is never read.
+      static const WCHAR* const none[1] = {nullptr};
+      content.buttonInputIds = none;
+    }
+  }
+
+  // Whether the module must refuse them, as far as the size covers them
+  // (the buttons' ids lie after the inputs).
+  bool Refusable(bool inputsGiven, bool buttonIdsGiven, unsigned buttonCount) const {
+    if (!inputsGiven) {
+      return false;
+    }
+    if (inputs_.size() > BREVANOTE_MAX_INPUTS || withoutArray_) {
+      return true;
+    }
+    for (std::size_t index = 0; index < specs_.size(); ++index) {
+      if (!IsValid(specs_[index])) {
+        return true;
+      }
+      for (std::size_t earlier = 0; earlier < index; ++earlier) {
+        if (specs_[earlier].id.Shown() == specs_[index].id.Shown()) {
+          return true;
+        }
+      }
+    }
+    if (!buttonIdsGiven || !givesButtonIds_ || buttonCount > BREVANOTE_MAX_BUTTONS) {
+      return false;
+    }
+    for (const Field& id : buttonIds_) {
+      if (id.present && !NamesAnInput(id.Shown())) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The view of a shown toast holds them, in order.
+  void CheckShown(const standin::ContentView& view, bool inputsGiven, bool buttonIdsGiven) const {
+    const std::size_t expected = inputsGiven ? specs_.size() : 0;
+    Check(view.inputs.size() == expected, "one input element per input where the size covers them");
+    for (std::size_t index = 0; index < expected; ++index) {
+      const Spec& spec = specs_[index];
+      const standin::ContentView::Input& shown = view.inputs[index];
+      const bool selection = spec.type == BrevanoteInputSelection;
+      Check(shown.id == spec.id.Shown() && shown.type == (selection ? u"selection" : u"text") &&
+                shown.title == spec.title.Shown() &&
+                shown.placeholder == (selection ? WideString() : spec.placeholder.Shown()) &&
+                shown.defaultValue == spec.defaultValue.Shown(),
+            "each input's id, type, title, placeholder and default");
+      Check(shown.choices.size() == (selection ? spec.choiceCount : 0), "a selection's choices");
+      for (std::size_t choice = 0; choice < shown.choices.size(); ++choice) {
+        Check(shown.choices[choice].id == spec.choiceIds[choice].Shown() &&
+                  shown.choices[choice].label == spec.choiceLabels[choice].Shown(),
+              "each choice's id and label");
+      }
+    }
+    for (std::size_t index = 0; index < view.actions.size(); ++index) {
+      const bool beside = buttonIdsGiven && givesButtonIds_ && buttonIds_[index].present;
+      Check(view.actions[index].inputId == (beside ? buttonIds_[index].Shown() : WideString()),
+            "a button sits beside the input it names, else none");
+    }
+  }
+
+private:
+  struct Spec {
+    Field id;
+    int32_t type = 0;
+    Field title;
+    Field placeholder;
+    Field defaultValue;
+    unsigned choiceCount = 0;
+    bool choicesWithoutArray = false;
+    std::vector<Field> choiceIds;
+    std::vector<Field> choiceLabels;
+  };
+
+  // Absent, empty, any text, an id of 63 to 66 characters, or an earlier
+  // input's.
+  Field ReadId(fuzz::Input& input) const {
+    const unsigned kind = input.Byte() % 5;
+    if (kind == 3) {
+      Field field;
+      field.present = true;
+      field.text = WideString(63 + input.Byte() % 4, u'i');
+      return field;
+    }
+    if (kind == 4 && !specs_.empty()) {
+      return specs_[input.Byte() % specs_.size()].id;
+    }
+    return ReadField(input, 20);
+  }
+
+  void Read(fuzz::Input& input) {
+    Spec spec;
+    spec.id = ReadId(input);
+    spec.type = static_cast<int32_t>(input.Byte() % 3);
+    spec.title = ReadField(input, 20);
+    spec.placeholder = ReadField(input, 20);
+    spec.choiceCount = input.Byte() % 7;
+    spec.choicesWithoutArray = spec.choiceCount > 0 && input.Byte() % 8 == 0;
+    for (unsigned index = 0; index < spec.choiceCount; ++index) {
+      spec.choiceIds.push_back(ReadField(input, 10));
+      spec.choiceLabels.push_back(ReadField(input, 10));
+    }
+    // A choice's id, or any text.
+    if (spec.choiceCount > 0 && input.Byte() % 2 == 0) {
+      spec.defaultValue = spec.choiceIds[input.Byte() % spec.choiceCount];
+    } else {
+      spec.defaultValue = ReadField(input, 10);
+    }
+    specs_.push_back(std::move(spec));
+    choiceArrays_.emplace_back();
+  }
+
+  BrevanoteInput Build(const Spec& spec) {
+    std::vector<BrevanoteChoice>& choices = choiceArrays_[inputs_.size()];
+    for (unsigned index = 0; index < spec.choiceCount; ++index) {
+      choices.push_back(BrevanoteChoice{spec.choiceIds[index].Pointer(), spec.choiceLabels[index].Pointer()});
+    }
+    return BrevanoteInput{spec.id.Pointer(),
+                          spec.type,
+                          spec.title.Pointer(),
+                          spec.placeholder.Pointer(),
+                          spec.defaultValue.Pointer(),
+                          spec.choicesWithoutArray || choices.empty() ? nullptr : choices.data(),
+                          spec.choiceCount};
+  }
+
+  static bool IsValid(const Spec& spec) {
+    const WideString id = spec.id.Shown();
+    if (id.empty() || id.size() > 64) {
+      return false;
+    }
+    if (spec.type == BrevanoteInputText) {
+      return spec.choiceCount == 0;
+    }
+    if (spec.type != BrevanoteInputSelection || spec.choiceCount == 0 ||
+        spec.choiceCount > BREVANOTE_MAX_CHOICES || spec.choicesWithoutArray) {
+      return false;
+    }
+    bool defaultFound = spec.defaultValue.Shown().empty();
+    for (unsigned index = 0; index < spec.choiceCount; ++index) {
+      if (spec.choiceIds[index].Shown().empty() || spec.choiceLabels[index].Shown().empty()) {
+        return false;
+      }
+      defaultFound = defaultFound || spec.choiceIds[index].Shown() == spec.defaultValue.Shown();
+    }
+    return defaultFound;
+  }
+
+  bool NamesAnInput(const WideString& id) const {
+    return std::any_of(specs_.begin(), specs_.end(), [&](const Spec& spec) { return spec.id.Shown() == id; });
+  }
+
+  std::vector<Spec> specs_;
+  std::vector<std::vector<BrevanoteChoice>> choiceArrays_;
+  std::vector<BrevanoteInput> inputs_;
+  bool withoutArray_ = false;
+  bool givesButtonIds_ = false;
+  std::vector<Field> buttonIds_;
+  std::vector<const WCHAR*> buttonIdPointers_;
+};
 
 // The struct's size by `kind` and, where it needs them, the input's bytes.
 uint32_t ChooseSize(unsigned kind, uint32_t any, fuzz::Input& input) {
@@ -209,10 +407,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content.category = category.Pointer();
   const unsigned transience = input.Byte() % 3;
   content.transient = transience == 2 ? static_cast<int32_t>(input.Word()) : static_cast<int32_t>(transience);
+  const FuzzedInputs inputs(input, buttonCount);
+  inputs.FillIn(content);
   const HostStruct host(content, input);
   // What of the second version the size covers whole.
   const WideString givenCategory = content.size >= kCategoryEnd ? category.Shown() : WideString();
   const bool givenTransient = content.size >= kTransientEnd && content.transient != 0;
+  const bool inputsGiven = content.size >= kInputsEnd;
+  const bool buttonIdsGiven = content.size >= kButtonInputIdsEnd;
 
   fuzz::BeginInput();
   Check(RoInitialize(RO_INIT_SINGLETHREADED) >= 0, "no runtime");
@@ -227,7 +429,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          content.duration > 1 || content.scenario < 0 || content.scenario > 3 ||
                          tag.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
                          group.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
-                         givenCategory.size() > BREVANOTE_MAX_CATEGORY_LENGTH;
+                         givenCategory.size() > BREVANOTE_MAX_CATEGORY_LENGTH ||
+                         inputs.Refusable(inputsGiven, buttonIdsGiven, buttonCount);
   Check((hr == E_INVALIDARG) == refusable, "E_INVALIDARG exactly for a struct the content cannot hold");
   if (hr == E_INVALIDARG) {
     Check(id == kUntouched && standin::ScreenLog().empty(), "a refused struct shows nothing");
@@ -255,6 +458,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check((view.expiresAt != 0) == (content.expiryMs != 0), "an expiration exactly when asked for");
     Check(view.category == givenCategory, "the category as given where the size covers it, else none");
     Check(view.expiresOnReboot == givenTransient, "transient as asked where the size covers it, else not");
+    inputs.CheckShown(view, inputsGiven, buttonIdsGiven);
     Check(!TextOutsideTexts(toast->ContentXml()), "the host's text only in text elements");
     Check(RemoveToast(id) == S_OK, "removal by id");
     Check(standin::OnScreen().empty() && standin::History(kAppId).empty(), "removed from screen and history");

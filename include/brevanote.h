@@ -207,6 +207,9 @@ enum BrevanoteNotificationSetting {
 /* Initialization: a link inside the Programs folder would put the
  * shortcut outside it. */
 #define BREVANOTE_ERROR_REPARSE_POINT_ENCOUNTERED BREVANOTE_HRESULT_OF(0x8007112BUL)
+/* UpdateToastProgress: no shown toast of the program has that tag and
+ * group (it was never shown, is gone, or the user closed it). */
+#define BREVANOTE_ERROR_NOT_FOUND BREVANOTE_HRESULT_OF(0x80070490UL)
 /* Linux: no notification server answered on the session bus (or there is
  * no session bus), so a toast cannot be shown. */
 #define BREVANOTE_ERROR_SERVICE_NOT_ACTIVE BREVANOTE_HRESULT_OF(0x80070426UL)
@@ -305,8 +308,10 @@ typedef struct BrevanoteOptions {
                                               after them); null or empty: none */
   int32_t activatorRegistration;           /* a BrevanoteActivatorRegistration */
   const BrevanoteChar* desktopEntry;       /* Linux: the program's desktop file name without
-                                              ".desktop" (the "desktop-entry" hint); null or
-                                              empty: none. Windows: checked, not used */
+                                              ".desktop" (the "desktop-entry" hint), at most
+                                              255 characters, no '/' or control character;
+                                              null or empty: none. Windows: checked, not
+                                              used */
 } BrevanoteOptions;
 
 /* sizeof(BrevanoteOptions) of the first version, which ended at `context`:
@@ -348,6 +353,28 @@ typedef struct BrevanoteInput {
   uint32_t choiceCount;
 } BrevanoteInput;
 
+enum BrevanoteToastPriority {
+  BrevanotePriorityDefault = 0,
+  BrevanotePriorityLow = 1, /* Linux: urgency low; Windows: as Default */
+  BrevanotePriorityHigh = 2 /* Windows (10 1703 on): ToastNotificationPriority High;
+                               Linux: urgency critical */
+};
+
+/* The value of an indeterminate progress bar: it moves without telling
+ * how far it is. */
+#define BREVANOTE_PROGRESS_INDETERMINATE (-1.0)
+
+/* A toast's progress bar, as shown and as each update changes it. */
+typedef struct BrevanoteProgress {
+  uint32_t size;                  /* sizeof(BrevanoteProgress) */
+  double value;                   /* 0.0 to 1.0, or BREVANOTE_PROGRESS_INDETERMINATE */
+  const BrevanoteChar* valueText; /* shown for the value, e.g. "3/10 files"; null or
+                                     empty: the platform's percentage */
+  const BrevanoteChar* status;    /* below the bar, e.g. "Downloading"; null: empty */
+  const BrevanoteChar* title;     /* above the bar; null or empty: none. Set when the
+                                     toast is shown; an update leaves it */
+} BrevanoteProgress;
+
 typedef struct BrevanoteToast {
   uint32_t size;                        /* sizeof(BrevanoteToast) */
   const BrevanoteChar* title;           /* required */
@@ -377,12 +404,27 @@ typedef struct BrevanoteToast {
                                     (10 1903 on): gone from the notification
                                     center at the next restart */
   /* The third version's fields: what the user can enter. */
-  const BrevanoteInput* inputs;               /* inputCount of them, at most
-                                                 BREVANOTE_MAX_INPUTS */
+  const BrevanoteInput* inputs; /* inputCount of them, at most
+                                   BREVANOTE_MAX_INPUTS */
   uint32_t inputCount;
   const BrevanoteChar* const* buttonInputIds; /* null, or buttonCount entries: each null or
                                                  the id of an input of this toast, which the
                                                  button then sits beside (a quick reply) */
+  /* The fourth version's fields: pictures, priority, persistence and
+   * progress. */
+  const BrevanoteChar* heroImagePath;       /* a wide picture above the text, full path as
+                                               imagePath's (Linux: a name of the icon theme
+                                               too); null or empty: none */
+  const BrevanoteChar* appLogoPath;         /* a small picture in the program's logo's place,
+                                               the same rule; null or empty: none */
+  int32_t appLogoCircle;                    /* nonzero: the app logo cropped to a circle
+                                               (Windows; Linux draws it as it is) */
+  int32_t priority;                         /* a BrevanoteToastPriority */
+  int32_t neverExpire;                      /* nonzero: the toast stays until the user acts.
+                                               Windows: no expiration (expiryMs must be 0) and,
+                                               on a toast with a button, the reminder
+                                               scenario; Linux: expire_timeout 0 */
+  const struct BrevanoteProgress* progress; /* null: no progress bar */
 } BrevanoteToast;
 
 /* sizeof(BrevanoteToast) of the first version, which ended at `silent`:
@@ -390,6 +432,8 @@ typedef struct BrevanoteToast {
  * `transient`: 112 and 64. */
 #define BREVANOTE_TOAST_SIZE_V1 (offsetof(BrevanoteToast, category))
 #define BREVANOTE_TOAST_SIZE_V2 (offsetof(BrevanoteToast, inputs))
+/* ...and of the third, which ended at `buttonInputIds`. */
+#define BREVANOTE_TOAST_SIZE_V3 (offsetof(BrevanoteToast, heroImagePath))
 
 #if defined(__cplusplus)
 extern "C" {
@@ -488,13 +532,38 @@ BREVANOTE_API int32_t BREVANOTE_CALL IsLaunchedByToast(void);
  * input has, an unknown input type, a selection with no choice or more than
  * BREVANOTE_MAX_CHOICES, a choice without an id or label, a text box with
  * choices, a default choice that is none of the selection's, or a button
- * input id that names no input of the toast; the fields past `size` are not
+ * input id that names no input of the toast; a hero image or app logo
+ * path that breaks imagePath's rule, an unknown priority, neverExpire with
+ * a nonzero expiryMs, a progress whose size is below sizeof its first
+ * version or whose value is neither in 0.0 to 1.0 nor
+ * BREVANOTE_PROGRESS_INDETERMINATE, or a progress without a tag (an update
+ * finds its toast by tag and group); the fields past `size` are not
  * read; otherwise the
  * failing step's code, *outId untouched. A toast given the tag and group of
  * a shown one replaces it in place, and the module forgets the older one:
  * no later event of the older one reaches the handler. */
 BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const BrevanoteToast* toast,
                                                                    ToastId* outId);
+
+/* Moves the progress bar of the shown toast with this tag and group (null
+ * or empty group: the module's) in place, without showing it anew: its
+ * value, value text and status become progress's. Updates are numbered
+ * so that a late one never overwrites a newer one, also across processes
+ * of the same program. S_OK; E_INVALIDARG for a null or empty tag, a tag or
+ * group of more than 64 characters, a null progress or one that breaks
+ * ShowToastWithContent's rule; BREVANOTE_ERROR_NOT_FOUND when no shown
+ * toast of the program has that tag and group or it has no progress bar
+ * (an update never shows a new toast); BREVANOTE_E_FAIL when the platform
+ * could not apply it; otherwise the failing platform code.
+ * Windows (10 1703 on): the bar's values are bound to the toast's data,
+ * which IToastNotifier2::UpdateWithTagAndGroup replaces. Linux: the toast
+ * is replaced in place on the server with the "value" hint (0 to 100) and
+ * the value text in its body; updates faster than the server takes them
+ * are merged, the last one winning; another process of the program finds
+ * the toast through the shown labels, as the removals do. */
+BREVANOTE_API BrevanoteHRESULT BREVANOTE_CALL UpdateToastProgress(const BrevanoteChar* tag,
+                                                                  const BrevanoteChar* group,
+                                                                  const BrevanoteProgress* progress);
 
 /* Take toasts off the screen and out of the notification history: one by
  * its id, those with a tag (in a group; null or empty: the module's

@@ -330,7 +330,7 @@ TEST_F(ActivatorTest, TheClassObjectLivesFromOneInitializationToTheNext) {
 }
 
 TEST_F(ActivatorTest, ARefusedRegistrationFailsTheInitializationAndLeavesNoActivator) {
-  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+  constexpr auto kRefused = static_cast<HRESULT>(0x80070005u);
   const BrevanoteOptions first = Options();
   ASSERT_EQ(InitializeToastsWithOptions(&first), S_OK);
   standin::FailCall("CoRegisterClassObject", 1, kRefused);
@@ -423,6 +423,29 @@ TEST_F(ActivatorTest, EachClickReachesTheHandlerOnce) {
   }
 }
 
+TEST_F(ActivatorTest, AToastOfTheFirstInterfaceIsMatchedByItsEmptyArguments) {
+  const BrevanoteOptions options = Options();
+  ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  for (const bool ownEventFirst : {true, false}) {
+    SCOPED_TRACE(ownEventFirst ? "its own event first" : "the activator first");
+    const std::size_t before = recorder_.Clicks().size();
+    ToastId id = 0;
+    ASSERT_EQ(ShowToast(WIDE("T"), WIDE("B"), nullptr, 0, &id), S_OK);
+    const auto toast = standin::LatestShown();
+    if (ownEventFirst) {
+      toast->Deliver(ToastEvent::Activated);
+    }
+    EXPECT_EQ(ActivateThroughCom(kClsid, WIDE("")), S_OK);
+    if (!ownEventFirst) {
+      toast->Deliver(ToastEvent::Activated);
+    }
+    const auto clicks = recorder_.Clicks();
+    ASSERT_EQ(clicks.size(), before + 1);
+    EXPECT_EQ(clicks.back().id, id);
+    EXPECT_EQ(clicks.back().flags, 0U);
+  }
+}
+
 TEST_F(ActivatorTest, AMatchedToastIsOutOfTheTableAndForgottenToastsMatchNothing) {
   const BrevanoteOptions options = Options();
   ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
@@ -498,8 +521,10 @@ TEST_F(ActivatorTest, ClicksWhileTheHostTearsDownAndStartsAgainAreToldOrRefused)
   std::atomic<long> told{0};
   std::atomic<long> refused{0};
   std::atomic<long> other{0};
+  constexpr int kClickers = 3;
   std::vector<std::thread> clickers;
-  for (int thread = 0; thread < 3; ++thread) {
+  clickers.reserve(kClickers);
+  for (int thread = 0; thread < kClickers; ++thread) {
     clickers.emplace_back([&] {
       InterfaceRef<INotificationActivationCallback> activator;
       if (FAILED(factory->CreateInstance(nullptr, IidOf<INotificationActivationCallback>(),

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,7 +37,26 @@ struct Event {
   std::int32_t reason = BrevanoteDismissalUnknown;
   BrevanoteHRESULT errorCode = 0;
   Text arguments;
+  std::vector<std::pair<Text, Text>> inputs; // of an activation: id and what was entered
 };
+
+// The event's own copy of what is valid during the call only.
+Event CopyOf(const BrevanoteToastEvent& event) {
+  Event copy{event.id,
+             event.kind,
+             event.reason,
+             event.errorCode,
+             event.arguments != nullptr ? Text(event.arguments) : Text(),
+             {}};
+  if (event.size >= BREVANOTE_TOAST_EVENT_SIZE_V2 && event.inputs != nullptr) {
+    for (std::uint32_t i = 0; i < event.inputCount; ++i) {
+      const BrevanoteInputValue& each = event.inputs[i];
+      copy.inputs.emplace_back(each.id != nullptr ? Text(each.id) : Text(),
+                               each.value != nullptr ? Text(each.value) : Text());
+    }
+  }
+  return copy;
+}
 
 // Takes the module's events on the platform's threads, possibly before
 // ShowToastWithContent has returned the id, for the main thread to wait on.
@@ -45,8 +65,7 @@ public:
   static void BREVANOTE_CALL OnEvent(void* context, const BrevanoteToastEvent* event) {
     auto* self = static_cast<Reporter*>(context);
     try {
-      Event copy{event->id, event->kind, event->reason, event->errorCode,
-                 event->arguments != nullptr ? Text(event->arguments) : Text()};
+      Event copy = CopyOf(*event);
       {
         const std::lock_guard<std::mutex> hold(self->mutex_);
         self->events_.push_back(std::move(copy));
@@ -117,12 +136,28 @@ const char* ReasonName(std::int32_t reason) {
   }
 }
 
+// After an activation, one line for each text box, in the order given:
+// what was typed in it, nothing when the platform told nothing.
+void ReportInputs(const Event& fate, const std::vector<TextInput>& inputs) {
+  for (const TextInput& input : inputs) {
+    Text typed;
+    for (const auto& [id, value] : fate.inputs) {
+      if (id == input.id) {
+        typed = value;
+        break;
+      }
+    }
+    std::printf("input %s%s%s\n", Utf8(input.id).c_str(), typed.empty() ? "" : " ", Utf8(typed).c_str());
+  }
+}
+
 // Prints the fate and returns the exit status that tells it.
-int Report(const Event& fate, const std::string& name) {
+int Report(const Event& fate, const std::string& name, const std::vector<TextInput>& inputs) {
   int status = kFailed;
   if (fate.kind == ToastEventActivated) {
     std::printf("activated %s%s%s\n", name.c_str(), fate.arguments.empty() ? "" : " ",
                 Utf8(fate.arguments).c_str());
+    ReportInputs(fate, inputs);
     status = kActivated;
   } else if (fate.kind == ToastEventDismissed) {
     std::printf("dismissed %s %s\n", name.c_str(), ReasonName(fate.reason));
@@ -146,11 +181,35 @@ int StatusOfFailure(const ModuleExports& module, ModuleCall call, BrevanoteHRESU
   return otherwise;
 }
 
+// The button that sits beside the first text box when the command line
+// gives none.
+const Button& SendButton() {
+  static const Button send{BREVANOTE_TEXT("Send"), BREVANOTE_TEXT("send")};
+  return send;
+}
+
 int ShowOne(const ModuleExports& module, const Options& options, Reporter& reporter) {
   const Text tag = options.tag.empty() ? NewTag() : options.tag;
   std::vector<BrevanoteButton> buttons;
   for (const Button& button : options.buttons) {
     buttons.push_back({button.label.c_str(), button.arguments.c_str()});
+  }
+  std::vector<BrevanoteInput> inputs;
+  for (const TextInput& input : options.inputs) {
+    BrevanoteInput box{};
+    box.id = input.id.c_str();
+    box.type = BrevanoteInputText;
+    box.placeholder = input.placeholder.c_str();
+    inputs.push_back(box);
+  }
+  // The first button sits beside the first text box: a quick reply.
+  std::vector<const BrevanoteChar*> buttonInputIds;
+  if (!inputs.empty()) {
+    if (buttons.empty()) {
+      buttons.push_back({SendButton().label.c_str(), SendButton().arguments.c_str()});
+    }
+    buttonInputIds.assign(buttons.size(), nullptr);
+    buttonInputIds[0] = inputs[0].id;
   }
   BrevanoteToast toast{};
   toast.size = sizeof(toast);
@@ -169,6 +228,9 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   toast.silent = options.silent ? 1 : 0;
   toast.category = options.category.c_str();
   toast.transient = options.transient ? 1 : 0;
+  toast.inputs = inputs.data();
+  toast.inputCount = static_cast<std::uint32_t>(inputs.size());
+  toast.buttonInputIds = buttonInputIds.empty() ? nullptr : buttonInputIds.data();
 
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);
@@ -188,7 +250,7 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   Event fate;
   int status = kDone;
   if (reporter.WaitForFate(id, options.waitSeconds, fate)) {
-    status = Report(fate, name);
+    status = Report(fate, name, options.inputs);
   } else {
     // Still up when the wait ended: taken down, and its dismissal is no
     // longer news.

@@ -62,7 +62,7 @@ missing value|--title needs a value|--title
 missing short value|-t needs a value|T -t
 long option without its value, named as written|--urgency needs a value|T --urgency
 abbreviation without its value|--expire-time needs a value|T --expire
-abbreviation of two names of one option|--image needs a value|T --i
+abbreviation of two names of one option|'--i' is ambiguous: --image, --input \(try|T --i
 flag given a value|--print-id takes no value, not '5'|--print-id=5 T
 long-only flag given a value|--silent takes no value, not '1'|--silent=1 T
 ambiguous abbreviation|'--re' is ambiguous: --replace-id, --remove, --remove-tag|--re 5
@@ -88,6 +88,10 @@ category too long|--category needs 1 to 64 characters|-c "$label65" T
 app id with a space|--app-id needs 1 to 128 characters, none a space.*'Tea Kettle'|--app-id "Tea Kettle" T
 app id too long|--app-id needs 1 to 128 characters|--app-id "$id129" T
 empty app id|--app-id needs 1 to 128 characters|--app-id= T
+input without an id|--input needs an ID of 1 to 64 characters, not '=Type'|--input =Type T
+input id too long|--input needs an ID of 1 to 64 characters|--input "$label65" T
+input given twice|--input reply is given twice|--input reply --input reply=Again T
+six inputs|a toast has at most 5 inputs|--input a --input b --input c --input d --input e --input f T
 icon of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|-i bn-no-such-icon T
 CASES
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'

@@ -11,6 +11,8 @@ id: --replace-id ID puts a new toast in its place, --remove ID takes it off
 the screen and out of the notification history. With --wait the program
 stays for the toast's fate and prints it:
   activated ID [ARGUMENTS]   a click (ARGUMENTS of --launch) or an action's NAME
+  input NAME [TEXT]          after it, one line per --input box: what was
+                             typed in it (nothing where nothing was told)
   dismissed ID REASON        REASON: user, timed-out, hidden or unknown
   failed ID CODE             with what the code means
 
@@ -25,6 +27,13 @@ The toast:
                              a value with a "/" or naming a file is a file
   -A, --action [NAME=]LABEL  a button; pressing it prints NAME (without one,
                              the button's place from 0). Up to 5; implies --wait
+  --input NAME[=PLACEHOLDER] a text box; PLACEHOLDER shows while it is empty.
+                             Up to 5; implies --wait. The first --action (else
+                             a "Send" button, NAME send) sits beside the first
+                             box. On Linux only a server with a reply field
+                             ("inline-reply") shows the first box, with that
+                             button as its submit button; others show the
+                             toast without its boxes
   --launch ARGUMENTS         what a click on the toast itself reports
   --attribution TEXT         a line naming where the toast comes from
   -u, --urgency LEVEL        low, normal or critical (as --scenario urgent);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kLongestWaitSeconds = 1e7;
+// The longest input id the module takes.
+constexpr std::size_t kLongestInputId = 64;
 
 // Options without a short form, numbered past every character.
 enum LongOnly : int {
@@ -39,6 +41,7 @@ enum LongOnly : int {
   kTerminal,
   kHint,
   kAppId,
+  kInput,
 };
 
 const option kLongOptions[] = {
@@ -52,6 +55,7 @@ const option kLongOptions[] = {
     {"urgency", required_argument, nullptr, 'u'},
     {"expire-time", required_argument, nullptr, 't'},
     {"action", required_argument, nullptr, 'A'},
+    {"input", required_argument, nullptr, kInput},
     {"wait", optional_argument, nullptr, 'w'},
     {"print-id", no_argument, nullptr, 'p'},
     {"replace-id", required_argument, nullptr, 'r'},
@@ -186,6 +190,24 @@ bool ButtonOf(const char* value, std::size_t index, Button& button) {
   return true;
 }
 
+// "ID[=PLACEHOLDER]": an id of the length the module takes, which no
+// other text box of the toast has. False after a message.
+bool InputOf(const char* value, const std::vector<TextInput>& taken, TextInput& input) {
+  const char* equals = std::strchr(value, '=');
+  const std::string id = equals == nullptr ? std::string(value) : std::string(value, equals);
+  input = {FromUtf8(id.c_str()), equals == nullptr ? Text() : FromUtf8(equals + 1)};
+  if (input.id.empty() || input.id.size() > kLongestInputId) {
+    PrintFailure(std::string("--input needs an ID of 1 to ") + std::to_string(kLongestInputId) +
+                 " characters, not '" + value + "'");
+    return false;
+  }
+  if (std::any_of(taken.begin(), taken.end(), [&](const TextInput& each) { return each.id == input.id; })) {
+    PrintFailure("--input " + id + " is given twice");
+    return false;
+  }
+  return true;
+}
+
 struct Given {
   bool title = false;
   bool body = false;
@@ -245,6 +267,20 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
       return false;
     }
     options.wait = true; // a pressed button is worth hearing, as with notify-send
+    return true;
+  case kInput:
+    if (options.inputs.size() == BREVANOTE_MAX_INPUTS) {
+      PrintFailure("a toast has at most " + std::to_string(BREVANOTE_MAX_INPUTS) + " inputs");
+      return false;
+    }
+    {
+      TextInput input;
+      if (!InputOf(value, options.inputs, input)) {
+        return false;
+      }
+      options.inputs.push_back(std::move(input));
+    }
+    options.wait = true; // what was typed is worth hearing
     return true;
   case 'w':
     options.wait = true;

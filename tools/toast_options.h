@@ -19,6 +19,13 @@ struct Button {
   Text arguments;
 };
 
+// A text box: its id, which the typed text is printed under, and the text
+// it shows while empty.
+struct TextInput {
+  Text id;
+  Text placeholder;
+};
+
 struct Options {
   Task task = Task::Show;
   Text title;
@@ -32,6 +39,7 @@ struct Options {
   Text tag; // also what --remove names
   Text group;
   std::vector<Button> buttons;
+  std::vector<TextInput> inputs; // the first button (or one of the tool's) sits beside the first
   std::uint32_t expiryMs = 0;
   std::int32_t duration = BrevanoteDurationDefault;
   std::int32_t scenario = BrevanoteScenarioDefault;

@@ -5,6 +5,7 @@
 #include "manager/names.h"
 #include "manager/toast_notifier.h"
 #include "platform/activation_factory.h"
+#include "platform/desktop_entry.h"
 #include "platform/toast_exception.h"
 #include "shortcut/app_registration.h"
 #include "shortcut/shortcut_registration.h"
@@ -20,8 +21,7 @@ ToastManager::~ToastManager() {
   if (abandoned_) {
     return;
   }
-  activator_.Revoke();
-  matches_.Clear();
+  TakeActivator().Revoke();
   ForgetAll();
   EndOwnRuntimeInitialization();
 }
@@ -35,6 +35,7 @@ HRESULT ToastManager::InitializeToasts(ToastCallback* callback, PCWSTR shortcutN
   runtimeInitializations_.Made();
 
   EnsureShortcut(shortcutName);
+  RaiseIfFailed(UseDesktopEntry(nullptr, nullptr));
 
   ClassObjectRegistration previous;
   const ScopedLock hold(lock_);
@@ -88,8 +89,11 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
   if (withActivator && options.activatorRegistration == BrevanoteActivatorRegisterPerUser) {
     RegisterActivatorClass(appId.c_str(), activator.text, options.activatorArguments);
   }
+  // Until the next initialization, which names its own or none.
+  RaiseIfFailed(UseDesktopEntry(appId.c_str(), options.desktopEntry));
 
   {
+    // Revoked once the lock is let go.
     ClassObjectRegistration previous;
     const ScopedLock hold(lock_);
     appId_ = appId;
@@ -106,12 +110,10 @@ HRESULT ToastManager::InitializeToastsWithOptions(const BrevanoteOptions* given)
 }
 
 void ToastManager::UnInitializeToasts() {
-  {
-    ClassObjectRegistration revoked;
-    const ScopedLock hold(lock_);
-    revoked = TakeActivator();
-  }
+  // First: no click reaches a handler that is going.
+  TakeActivator().Revoke();
   ForgetAll();
+  static_cast<void>(UseDesktopEntry(nullptr, nullptr));
   EndOwnRuntimeInitialization();
 }
 
@@ -131,7 +133,6 @@ void ToastManager::ForgetAll() {
   handler_ = nullptr;
   handlerContext_ = nullptr;
   labels_.Clear();
-  matches_.Clear();
   // Ascending id order; a failed hide is swallowed and the walk goes on.
   // The platform may deliver the toast's own event on this thread while it
   // hides it, and that event takes the entry out of the table: the walk
@@ -160,6 +161,9 @@ void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification
   const ScopedLock hold(lock_);
   // Replacing an entry releases the older toast without hiding it.
   shownToasts_.Put(id, toast);
+  if (activator_.Active()) {
+    RecordClickArguments(id, nullptr);
+  }
 }
 
 InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
@@ -195,11 +199,11 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
   if (activator_.Active()) {
     static const WideString noArguments;
     // A click that the activator delivered already is not told again.
-    if (kind == ToastEventActivated &&
-        !matches_.TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
+    if (kind != ToastEventActivated) {
+      matches_->Forget(id);
+    } else if (!matches_->TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
       return;
     }
-    matches_.Forget(id);
   }
   if (callback_ != nullptr) {
     try {

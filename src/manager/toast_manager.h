@@ -18,6 +18,7 @@
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
 
+#include <memory>
 #include <vector>
 
 // One input's id and what the user entered in it.
@@ -109,11 +110,16 @@ private:
   // caller revokes what is handed back, outside the lock.
   ClassObjectRegistration TakeActivator();
   // What a click on the toast may carry, recorded while an activator is
-  // registered; under the lock.
-  void RecordClickArguments(ToastId id, const BrevanoteToast& content) noexcept;
+  // registered; null content for a toast of ShowToast, which has none;
+  // under the lock.
+  void RecordClickArguments(ToastId id, const BrevanoteToast* content) noexcept;
   // The toast left the table: its click arguments are forgotten; under the
   // lock.
-  void ForgetClickArguments(ToastId id) noexcept;
+  void ForgetClickArguments(ToastId id) noexcept {
+    if (activator_.Active()) {
+      matches_->Forget(id);
+    }
+  }
   // Takes the toasts with these ids out of the table and hides them, then
   // removes `label`'s toasts from the history (all of them for null).
   void RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag, const WideString* group);
@@ -125,6 +131,11 @@ private:
   // Before the lock, which starts a cache line of its own (spinning waiters
   // read it): they fill what would be padding.
   bool abandoned_ = false;
+  // The host's toast activator, while registered, and what its clicks are
+  // matched against, which exists just as long: a host without one keeps
+  // none.
+  ClassObjectRegistration activator_;
+  std::unique_ptr<ActivationMatches> matches_;
   // Destroyed after the destructor's body, which still asks it.
   RuntimeInitializations runtimeInitializations_;
   RecursiveLock lock_;
@@ -133,10 +144,6 @@ private:
   // The application identity of every notifier; the shared one unless the
   // host gave its own.
   AppIdText appId_{kToastAppId};
-  // The host's toast activator, while registered, and what its clicks are
-  // matched against.
-  ClassObjectRegistration activator_;
-  ActivationMatches matches_;
 };
 
 // The module's one manager, constructed at load and destroyed at unload.

@@ -37,7 +37,7 @@ void ToastManager::RecordLabelledToast(ToastId id, const InterfaceRef<IToastNoti
   std::vector<InterfaceRef<IToastNotification>> replaced;
   const ScopedLock hold(lock_);
   shownToasts_.Put(id, toast);
-  RecordClickArguments(id, content);
+  RecordClickArguments(id, &content);
   // The platform replaces a toast with the same tag and group in place; the
   // older one is forgotten, and its handler marked so that an event the
   // platform still raises on it reaches no host.

@@ -8,6 +8,7 @@
 
 #include "platform/iid_of.h"
 #include "platform/platform.h"
+#include "platform/winrt_foundation.h"
 
 namespace ABI::Windows::Data::Xml::Dom {
 
@@ -163,6 +164,9 @@ inline constexpr IID IID_IToastNotificationHistory = {
     0x5CADDC63, 0x01D3, 0x4C97, {0x98, 0x6F, 0x05, 0x33, 0x48, 0x3F, 0xEE, 0x14}};
 inline constexpr IID IID_IToastActivatedEventArgs = {
     0xE3BF92F3, 0xC197, 0x436F, {0x82, 0x65, 0x06, 0x25, 0x82, 0x4F, 0x8D, 0xAC}};
+// Windows 10 1903 (build 18362) on; earlier builds' args refuse it.
+inline constexpr IID IID_IToastActivatedEventArgs2 = {
+    0xAB7DA512, 0xCC61, 0x568E, {0x81, 0xBE, 0x30, 0x4A, 0xC3, 0x10, 0x38, 0xFA}};
 // TypedEventHandler<ToastNotification, Object>
 inline constexpr IID IID_IToastActivatedHandler = {
     0xAB54DE2D, 0x97D9, 0x5528, {0xB6, 0xAD, 0x10, 0x5A, 0xFE, 0x15, 0x65, 0x30}};
@@ -337,6 +341,16 @@ protected:
   ~IToastActivatedEventArgs() = default;
 };
 
+// Windows.UI.Notifications.IToastActivatedEventArgs2 (Windows SDK
+// 10.0.25290, MinGW-w64 master and C++/WinRT agree): what the user entered,
+// keyed by the input ids of the toast's XML.
+struct IToastActivatedEventArgs2 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_UserInput(ABI::Windows::Foundation::IPropertySet** value) = 0; // 6
+
+protected:
+  ~IToastActivatedEventArgs2() = default;
+};
+
 // Windows.UI.Notifications.IToastFailedEventArgs
 struct IToastFailedEventArgs : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE get_ErrorCode(HRESULT* value) = 0; // 6
@@ -362,6 +376,7 @@ BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics2,
                  winrt_toast::IID_IToastNotificationManagerStatics2)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationHistory, winrt_toast::IID_IToastNotificationHistory)
 BREVANOTE_IID_OF(winrt_toast::IToastActivatedEventArgs, winrt_toast::IID_IToastActivatedEventArgs)
+BREVANOTE_IID_OF(winrt_toast::IToastActivatedEventArgs2, winrt_toast::IID_IToastActivatedEventArgs2)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics,
                  winrt_toast::IID_IToastNotificationManagerStatics)
 BREVANOTE_IID_OF(winrt_toast::IToastNotifier, winrt_toast::IID_IToastNotifier)

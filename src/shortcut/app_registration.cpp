@@ -45,7 +45,7 @@ WideString ExecutablePath() {
     }
     // A path that does not fit comes back cut short, with the buffer's size.
     if (length < buffer.size()) {
-      return WideString(buffer.data(), length);
+      return {buffer.data(), length};
     }
     // The longest path the system has is 32767 units.
     if (buffer.size() > kLongestPath) {

@@ -64,6 +64,31 @@ public:
     return element;
   }
 
+  // <input id type [title] [placeHolderContent] [defaultInput]>, with a
+  // selection's <selection id content/> children, appended to parent.
+  void AppendInput(const Element& parent, const BrevanoteInput& input) {
+    const Element element = Create(WIDE("input"));
+    SetAttribute(element, WIDE("id"), input.id);
+    const bool isSelection = input.type == BrevanoteInputSelection;
+    SetAttribute(element, WIDE("type"), isSelection ? WIDE("selection") : WIDE("text"));
+    if (HasText(input.title)) {
+      SetAttribute(element, WIDE("title"), input.title);
+    }
+    if (!isSelection && HasText(input.placeholder)) {
+      SetAttribute(element, WIDE("placeHolderContent"), input.placeholder);
+    }
+    if (HasText(input.defaultValue)) {
+      SetAttribute(element, WIDE("defaultInput"), input.defaultValue);
+    }
+    for (uint32_t index = 0; isSelection && index < input.choiceCount; ++index) {
+      const Element choice = Create(WIDE("selection"));
+      SetAttribute(choice, WIDE("id"), input.choices[index].id);
+      SetAttribute(choice, WIDE("content"), input.choices[index].label);
+      Append(element.node.Get(), choice);
+    }
+    Append(parent.node.Get(), element);
+  }
+
   InterfaceRef<IXmlDocument> Document() const { return document_; }
 
 private:
@@ -97,8 +122,87 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   if (given < offsetof(BrevanoteToast, transient) + sizeof(toast.transient)) {
     toast.transient = 0;
   }
+  // The inputs are read together: a count without its array is none.
+  if (given < offsetof(BrevanoteToast, inputCount) + sizeof(toast.inputCount)) {
+    toast.inputs = nullptr;
+    toast.inputCount = 0;
+  }
+  if (given < offsetof(BrevanoteToast, buttonInputIds) + sizeof(toast.buttonInputIds)) {
+    toast.buttonInputIds = nullptr;
+  }
   return toast;
 }
+
+namespace {
+
+// The longest input id, as the header tells the host.
+constexpr std::size_t kMaxInputIdLength = 64;
+
+bool SameText(PCWSTR left, PCWSTR right) noexcept {
+  return std::char_traits<WCHAR>::compare(left, right, LengthOf(left) + 1) == 0;
+}
+
+const BrevanoteInput* FindInput(const BrevanoteToast& toast, uint32_t count, PCWSTR id) noexcept {
+  for (uint32_t index = 0; index < count; ++index) {
+    if (SameText(toast.inputs[index].id, id)) {
+      return &toast.inputs[index];
+    }
+  }
+  return nullptr;
+}
+
+bool IsValidChoices(const BrevanoteInput& input) noexcept {
+  if (input.choiceCount == 0 || input.choiceCount > BREVANOTE_MAX_CHOICES || input.choices == nullptr) {
+    return false;
+  }
+  bool defaultFound = !HasText(input.defaultValue);
+  for (uint32_t index = 0; index < input.choiceCount; ++index) {
+    const BrevanoteChoice& choice = input.choices[index];
+    if (!HasText(choice.id) || !HasText(choice.label)) {
+      return false;
+    }
+    defaultFound = defaultFound || SameText(choice.id, input.defaultValue);
+  }
+  return defaultFound;
+}
+
+bool IsValidInput(const BrevanoteInput& input) noexcept {
+  if (!HasText(input.id) || LengthOf(input.id) > kMaxInputIdLength) {
+    return false;
+  }
+  switch (input.type) {
+  case BrevanoteInputText:
+    return input.choiceCount == 0;
+  case BrevanoteInputSelection:
+    return IsValidChoices(input);
+  default:
+    return false;
+  }
+}
+
+HRESULT CheckInputs(const BrevanoteToast& toast) noexcept {
+  if (toast.inputCount > BREVANOTE_MAX_INPUTS || (toast.inputCount > 0 && toast.inputs == nullptr)) {
+    return E_INVALIDARG;
+  }
+  for (uint32_t index = 0; index < toast.inputCount; ++index) {
+    // Each id once: the event keys what was entered by it.
+    if (!IsValidInput(toast.inputs[index]) || FindInput(toast, index, toast.inputs[index].id) != nullptr) {
+      return E_INVALIDARG;
+    }
+  }
+  if (toast.buttonInputIds == nullptr) {
+    return S_OK;
+  }
+  for (uint32_t index = 0; index < toast.buttonCount; ++index) {
+    PCWSTR inputId = toast.buttonInputIds[index];
+    if (inputId != nullptr && FindInput(toast, toast.inputCount, inputId) == nullptr) {
+      return E_INVALIDARG;
+    }
+  }
+  return S_OK;
+}
+
+} // namespace
 
 HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
   if (toast.size < BREVANOTE_TOAST_SIZE_V1 || toast.title == nullptr || toast.body == nullptr) {
@@ -124,7 +228,7 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
       LengthOf(toast.category) > BREVANOTE_MAX_CATEGORY_LENGTH) {
     return E_INVALIDARG;
   }
-  return S_OK;
+  return CheckInputs(toast);
 }
 
 InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast) {
@@ -176,12 +280,19 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
     DocumentBuilder::SetAttribute(audio, WIDE("silent"), WIDE("true"));
     DocumentBuilder::Append(root.node.Get(), audio);
   }
-  if (toast.buttonCount > 0) {
+  if (toast.buttonCount > 0 || toast.inputCount > 0) {
     const Element actions = builder.Create(WIDE("actions"));
+    // The platform wants the inputs before the buttons.
+    for (uint32_t index = 0; index < toast.inputCount; ++index) {
+      builder.AppendInput(actions, toast.inputs[index]);
+    }
     for (uint32_t index = 0; index < toast.buttonCount; ++index) {
       const Element action = builder.Create(WIDE("action"));
       DocumentBuilder::SetAttribute(action, WIDE("content"), toast.buttons[index].label);
       DocumentBuilder::SetAttribute(action, WIDE("arguments"), toast.buttons[index].arguments);
+      if (toast.buttonInputIds != nullptr && toast.buttonInputIds[index] != nullptr) {
+        DocumentBuilder::SetAttribute(action, WIDE("hint-inputId"), toast.buttonInputIds[index]);
+      }
       DocumentBuilder::Append(actions.node.Get(), action);
     }
     DocumentBuilder::Append(root.node.Get(), actions);

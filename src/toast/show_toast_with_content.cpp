@@ -1,8 +1,9 @@
 // ShowToastWithContent: a toast of the second interface. Like ShowToast,
 // with a ToastGeneric document, a tag and group on every toast (the
 // module's own when the host gives none, so that removal by id works), an
-// expiration time, transience and a category when asked for, and a handler that passes on the
-// dismissal reason, the error code and the activation arguments.
+// expiration time, transience and a category when asked for, and a handler
+// that passes on the dismissal reason, the error code, the activation
+// arguments and what the user entered in the toast's inputs.
 #include "manager/names.h"
 #include "manager/toast_manager.h"
 #include "platform/activation_factory.h"
@@ -86,6 +87,7 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   // Its construction takes the next id, which the module's tag names.
   auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
   const ToastId id = handler->GetId();
+  handler->KeepInputIds(toast);
   const ToastLabel label = LabelOf(toast, id);
   SetLabel(prepared.toast.Get(), label);
   if (toast.expiryMs != 0) {

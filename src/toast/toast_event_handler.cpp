@@ -2,6 +2,7 @@
 
 #include "manager/toast_manager.h"
 #include "platform/owned_string.h"
+#include "platform/toast_exception.h"
 #include "toast/toast_id_counter.h"
 
 #include <new>
@@ -18,6 +19,15 @@ template <ToastEventDetail kDetail> MarkedHandler BasicToastEventHandler<kDetail
     return MarkedHandler{InterfaceRef<IUnknown>(ActivatedEntry()), static_cast<ReplacementMark*>(this)};
   } else {
     return MarkedHandler{}; // a first-interface toast is never replaced
+  }
+}
+
+template <ToastEventDetail kDetail>
+void BasicToastEventHandler<kDetail>::KeepInputIds(const BrevanoteToast& toast) {
+  if constexpr (kDetail == ToastEventDetail::Full) {
+    static_cast<ToastInputIds*>(this)->Keep(toast);
+  } else {
+    static_cast<void>(toast); // a first-interface toast has no inputs
   }
 }
 
@@ -78,6 +88,15 @@ HRESULT STDMETHODCALLTYPE BasicToastEventHandler<kDetail>::Invoke(winrt_toast::I
     } catch (const std::bad_alloc&) {
       details.arguments.clear();
     }
+    // What the user entered; the event goes out without it when it cannot
+    // be read.
+    try {
+      details.inputs = static_cast<const ToastInputIds*>(this)->Read(args);
+    } catch (const std::bad_alloc&) {
+      details.inputs.clear();
+    } catch (const ToastException&) {
+      details.inputs.clear();
+    }
     TheToastManager().DispatchToastEvent(id_, ToastEventActivated, details, *this);
   }
   return S_OK;
@@ -126,6 +145,7 @@ template class BasicToastEventHandler<ToastEventDetail::KindOnly>;
 template class BasicToastEventHandler<ToastEventDetail::Full>;
 
 // Three entries, the count and the id: nothing more is allocated per toast
-// of the first interface; the second's mark takes one more word.
+// of the first interface; the second's mark and its input ids (null for a
+// toast without inputs) take two more words.
 static_assert(sizeof(ToastEventHandler) == 3 * sizeof(void*) + 8);
-static_assert(sizeof(DetailedToastEventHandler) == 4 * sizeof(void*) + 8);
+static_assert(sizeof(DetailedToastEventHandler) == 5 * sizeof(void*) + 8);

@@ -3,12 +3,13 @@
 // DispatchToastEvent calls. What it passes on is fixed by its type, not
 // by a field, so that a handler of the first interface stays at 32 bytes:
 // one is allocated for every recorded toast. A second-interface handler
-// also carries the mark of a replaced toast.
+// also carries the mark of a replaced toast and its toast's input ids.
 #pragma once
 
 #include "brevanote.h"
 #include "manager/replacement_mark.h"
 #include "platform/winrt_notifications.h"
+#include "toast/user_input.h"
 
 #include <atomic>
 #include <type_traits>
@@ -20,13 +21,16 @@ enum class ToastEventDetail { KindOnly, Full };
 // A first-interface toast is never replaced: its handler has no mark, and
 // this empty base costs it nothing.
 struct NoReplacementMark {};
+// Nor has it inputs.
+struct NoInputIds {};
 
 template <ToastEventDetail kDetail>
 class BasicToastEventHandler final
     : public winrt_toast::IToastActivatedHandler,
       public winrt_toast::IToastDismissedHandler,
       public winrt_toast::IToastFailedHandler,
-      private std::conditional_t<kDetail == ToastEventDetail::Full, ReplacementMark, NoReplacementMark> {
+      private std::conditional_t<kDetail == ToastEventDetail::Full, ReplacementMark, NoReplacementMark>,
+      private std::conditional_t<kDetail == ToastEventDetail::Full, ToastInputIds, NoInputIds> {
 public:
   // Count 1, owned by the creator; takes the next ToastId.
   BasicToastEventHandler() noexcept;
@@ -45,6 +49,8 @@ public:
   // A reference to this handler and its mark, for the labels of the
   // manager. Second interface only.
   MarkedHandler Marked() noexcept;
+  // The ids whose values an Activated event reads. Second interface only.
+  void KeepInputIds(const BrevanoteToast& toast);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) noexcept override;
   ULONG STDMETHODCALLTYPE AddRef() noexcept override;

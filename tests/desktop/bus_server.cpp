@@ -102,6 +102,7 @@ std::unique_ptr<BusServer> BusServer::Start(NotificationServerCalls calls, std::
                           });
     object.registerSignal(kInterface, "ActionInvoked", "us");
     object.registerSignal(kInterface, "NotificationClosed", "uu");
+    object.registerSignal(kInterface, "NotificationReplied", "us");
     object.finishRegistration();
     try {
       server->connection_->requestName(standin::kNotificationsName);
@@ -150,8 +151,17 @@ void BusServer::EmitNotificationClosed(std::uint32_t id, std::uint32_t reason) {
   EmitSignal("NotificationClosed", {id, reason});
 }
 
-void BusServer::EmitSignal(const std::string& member, const std::vector<SignalArgument>& arguments) {
+void BusServer::EmitNotificationReplied(std::uint32_t id, const std::string& text,
+                                        const std::string& destination) {
+  EmitSignal("NotificationReplied", {id, text}, destination);
+}
+
+void BusServer::EmitSignal(const std::string& member, const std::vector<SignalArgument>& arguments,
+                           const std::string& destination) {
   auto signal = object_->createSignal(kInterface, member);
+  if (!destination.empty()) {
+    signal.setDestination(destination);
+  }
   for (const SignalArgument& argument : arguments) {
     std::visit([&signal](const auto& value) { signal << value; }, argument);
   }

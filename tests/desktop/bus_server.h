@@ -62,9 +62,14 @@ public:
   // Safe from any thread, the event thread included.
   void EmitActionInvoked(std::uint32_t id, const std::string& actionKey);
   void EmitNotificationClosed(std::uint32_t id, std::uint32_t reason);
-  // Any notification signal with any arguments, as a faulty server sends.
+  // To the connection `destination` alone, as KDE's server sends it;
+  // empty: to everyone.
+  void EmitNotificationReplied(std::uint32_t id, const std::string& text, const std::string& destination);
+  // Any notification signal with any arguments, as a faulty server sends;
+  // to `destination` alone unless empty.
   using SignalArgument = std::variant<std::uint32_t, std::int32_t, std::string>;
-  void EmitSignal(const std::string& member, const std::vector<SignalArgument>& arguments);
+  void EmitSignal(const std::string& member, const std::vector<SignalArgument>& arguments,
+                  const std::string& destination = {});
 
 private:
   BusServer() = default;

@@ -9,6 +9,8 @@
 #include "desktop/test_server.h"
 #include "platform/standin/desktop/desktop_notifications.h"
 #include "platform/standin/desktop/session_bus.h"
+#include "platform/standin/notifications/presenter.h"
+#include "platform/standin/utf8.h"
 #include "support/recording_handler.h"
 #include "support/standin_fixture.h"
 
@@ -398,7 +400,8 @@ TEST_F(ServerTest, MalformedSignalsAreIgnoredAndTheBusGoesOn) {
       {onServer},                                                          // u
       {static_cast<std::int32_t>(onServer), static_cast<std::int32_t>(2)}, // ii
   };
-  for (const char* member : {"ActionInvoked", "NotificationClosed"}) {
+  const std::vector<const char*> members = {"ActionInvoked", "NotificationClosed", "NotificationReplied"};
+  for (const char* member : members) {
     for (const Arguments& arguments : malformed) {
       server_.Emit(member, arguments);
     }
@@ -409,7 +412,7 @@ TEST_F(ServerTest, MalformedSignalsAreIgnoredAndTheBusGoesOn) {
   EXPECT_TRUE(HeardOf({second, ToastEventDismissed}));
   EXPECT_EQ(callback_.Events(),
             (std::vector<Event>{{first, ToastEventActivated}, {second, ToastEventDismissed}}));
-  EXPECT_EQ(standin::IgnoredDesktopSignals(), 2 * malformed.size());
+  EXPECT_EQ(standin::IgnoredDesktopSignals(), members.size() * malformed.size());
 }
 
 // The module holds its lock through every hide of the teardown while the
@@ -722,6 +725,14 @@ TEST_F(TerminalTest, OneThreadTimesOutEveryToastInTheOrderTheyAreDue) {
   EXPECT_EQ(callback_.Events(),
             (std::vector<Event>{{soon[0], ToastEventDismissed}, {soon[2], ToastEventDismissed}}));
   EXPECT_EQ(Threads(), threads);
+}
+
+// The terminal prints no inputs and takes no typed answer.
+TEST_F(TerminalTest, TheTerminalTellsNoCapabilities) {
+  Initialize();
+  uint32_t capabilities = 77;
+  EXPECT_EQ(GetToastCapabilities(&capabilities), S_OK);
+  EXPECT_EQ(capabilities, 0u);
 }
 
 // A display time from the environment too long for the clock is cut to
@@ -1052,6 +1063,234 @@ TEST_F(NoActionsServerTest, ButtonsAreDroppedAndTheClickStillWorks) {
   EXPECT_EQ(handler_.Events().size(), 1u);
 }
 
+// A toast as the desktop's presenter receives it, which records what it
+// is told; on the heap, as the presenter may hold it past the test.
+class PresentedRecorder final : public standin::PresentedToast {
+public:
+  struct Activation {
+    WideString arguments;
+    standin::InputValues inputs;
+    bool operator==(const Activation& other) const {
+      return arguments == other.arguments && inputs == other.inputs;
+    }
+  };
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  void Deliver(standin::ToastEvent /*event*/, INT32 /*detail*/) override { ++otherEvents_; }
+  void DeliverActivation(const WideString& arguments, const standin::InputValues& inputs) override {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    activations_.push_back({arguments, inputs});
+  }
+  std::vector<Activation> Activations() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return activations_;
+  }
+  int OtherEvents() const { return otherEvents_; }
+
+private:
+  ~PresentedRecorder() = default;
+  std::atomic<ULONG> references_{1};
+  std::atomic<int> otherEvents_{0};
+  std::mutex mutex_;
+  std::vector<Activation> activations_;
+};
+
+using Recorder = InterfaceRef<PresentedRecorder>;
+
+standin::ContentView::Input TextBox(const char16_t* id, const char16_t* title = u"",
+                                    const char16_t* placeholder = u"") {
+  return {id, u"text", title, placeholder, u"", {}};
+}
+
+standin::ContentView WithInputs(std::vector<standin::ContentView::Input> inputs,
+                                std::vector<standin::ContentView::Action> actions) {
+  standin::ContentView content;
+  content.texts = {u"Alice", u"Tea?"};
+  content.launch = u"open=7";
+  content.inputs = std::move(inputs);
+  content.actions = std::move(actions);
+  return content;
+}
+
+// A toast's inputs on a server with a reply field: the first text box is
+// the field, the button beside it (else the first) its submit button,
+// the rest left out.
+class InlineReplyServerTest : public ExtendedServerTest {
+protected:
+  std::vector<std::string> Capabilities() const override { return {"actions", "body", "inline-reply"}; }
+  // Shows the content through the desktop's presenter, as the toast
+  // service would.
+  Recorder Present(const standin::ContentView& content) {
+    Recorder toast = Recorder::TakeOver(new PresentedRecorder);
+    standin::ToastPresenter* presenter = standin::CurrentPresenter();
+    EXPECT_EQ(presenter->Show(*toast.Get(), content, "Tealeaf.Chat"), S_OK);
+    return toast;
+  }
+};
+
+TEST_F(InlineReplyServerTest, TheFirstTextBoxIsTheReplyFieldWithItsButton) {
+  using Actions = std::vector<std::string>;
+  using Hints = std::map<std::string, std::string>;
+  const standin::ContentView::Choice lunch{u"lunch", u"Lunch"};
+  standin::ContentView::Input selection{u"when", u"selection", u"", u"", u"", {lunch}};
+  struct Case {
+    const char* name;
+    standin::ContentView content;
+    Actions actions;
+    Hints hints;
+  } const cases[] = {
+      {"the button beside the box submits it",
+       WithInputs({selection, TextBox(u"reply", u"Answer", u"Type a reply"), TextBox(u"note")},
+                  {{u"Mute", u"mute", u""}, {u"Send", u"send=7", u"reply"}}),
+       {"default", "Open", "inline-reply", "Send", "mute", "Mute"},
+       {{"x-kde-reply-placeholder-text", "Type a reply"}, {"x-kde-reply-submit-button-text", "Send"}}},
+      {"else the first button",
+       WithInputs({TextBox(u"reply")}, {{u"Answer", u"answer", u""}, {u"Mute", u"mute", u""}}),
+       {"default", "Open", "inline-reply", "Answer", "mute", "Mute"},
+       {{"x-kde-reply-submit-button-text", "Answer"}}},
+      {"no button: the box's title",
+       WithInputs({TextBox(u"reply", u"Your answer")}, {}),
+       {"default", "Open", "inline-reply", "Your answer"},
+       {}},
+      {"no title either",
+       WithInputs({TextBox(u"reply")}, {}),
+       {"default", "Open", "inline-reply", "Reply"},
+       {}},
+      {"a selection alone is left out, every button stays",
+       WithInputs({selection}, {{u"Go", u"go", u"when"}}),
+       {"default", "Open", "go", "Go"},
+       {}},
+      {"a button whose arguments are the field's key keeps its own",
+       WithInputs({}, {{u"Odd", u"inline-reply", u""}}),
+       {"default", "Open", "button-1", "Odd"},
+       {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const Recorder toast = Present(each.content);
+    const standin::NotifyCall call = server_.NotifyCalls().back().call;
+    EXPECT_EQ(call.actions, each.actions);
+    EXPECT_EQ(call.hints, each.hints);
+  }
+}
+
+// The reply comes to the connection that showed the toast, or to every
+// connection from a server that broadcasts it: an activation with the
+// submit button's arguments (else the toast's launch arguments) and the
+// text as the box's value. One reply per toast; one for a toast without a
+// reply field, and a stranger's, are nobody's.
+TEST_F(InlineReplyServerTest, AReplyActivatesTheToastWithTheTextAsTheBoxsValue) {
+  using Activation = PresentedRecorder::Activation;
+  const Recorder beside =
+      Present(WithInputs({TextBox(u"other"), TextBox(u"reply")}, {{u"Send", u"send=7", u"reply"}}));
+  const std::uint32_t besideOnServer = server_.LastId();
+  const Recorder alone = Present(WithInputs({TextBox(u"reply")}, {}));
+  const std::uint32_t aloneOnServer = server_.LastId();
+  const Recorder without = Present(WithInputs({}, {{u"Mute", u"mute", u""}}));
+  const std::uint32_t withoutOnServer = server_.LastId();
+
+  TestServer stranger;
+  std::string why;
+  ASSERT_TRUE(stranger.StartStranger(why)) << why;
+  stranger.Emit("NotificationReplied", {besideOnServer, std::string("from a stranger")});
+  server_.Reply(withoutOnServer, "no field");
+  server_.Reply(besideOnServer, "Gr\xC3\xBC\xC3\x9F"
+                                "e \xF0\x9F\x98\x80");
+  server_.Reply(besideOnServer, "twice");
+  server_.Reply(aloneOnServer, "broadcast", true);
+  ASSERT_TRUE(Eventually([&] { return !alone->Activations().empty(); }));
+  ASSERT_TRUE(Eventually([&] { return !beside->Activations().empty(); }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(beside->Activations(), (std::vector<Activation>{{u"send=7", {{u"other", u"Grüße 😀"}}}}));
+  EXPECT_EQ(alone->Activations(), (std::vector<Activation>{{u"open=7", {{u"reply", u"broadcast"}}}}));
+  EXPECT_TRUE(without->Activations().empty());
+  EXPECT_EQ(beside->OtherEvents() + alone->OtherEvents() + without->OtherEvents(), 0);
+  // Taken off the screen, as after an action.
+  const auto closed = server_.CloseCalls();
+  EXPECT_EQ(std::count(closed.begin(), closed.end(), besideOnServer), 1);
+  EXPECT_EQ(std::count(closed.begin(), closed.end(), aloneOnServer), 1);
+}
+
+// Without a reply field on the server a toast goes without its inputs,
+// with every button, and a reply signal is nobody's.
+TEST_F(ExtendedServerTest, WithoutAReplyFieldTheToastGoesWithoutItsInputs) {
+  Recorder toast = Recorder::TakeOver(new PresentedRecorder);
+  ASSERT_EQ(standin::CurrentPresenter()->Show(
+                *toast.Get(),
+                WithInputs({TextBox(u"reply", u"Answer", u"Type")}, {{u"Send", u"send", u"reply"}}),
+                "Tealeaf.Chat"),
+            S_OK);
+  const standin::NotifyCall call = server_.NotifyCalls().back().call;
+  EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open", "send", "Send"}));
+  EXPECT_TRUE(call.hints.empty());
+  server_.Reply(server_.LastId(), "typed");
+  server_.Activate(server_.LastId(), "send");
+  ASSERT_TRUE(Eventually([&] { return !toast->Activations().empty(); }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(toast->Activations(), (std::vector<PresentedRecorder::Activation>{{u"send", {}}}));
+}
+
+// Asked of the server at each call: inputs where it shows a reply field;
+// without a server, Show's failure and its words.
+TEST_F(InlineReplyServerTest, TheCapabilitiesAreTheServersOfTheMoment) {
+  uint32_t capabilities = 77;
+  EXPECT_EQ(GetToastCapabilities(&capabilities), S_OK);
+  EXPECT_EQ(capabilities, static_cast<uint32_t>(BrevanoteCapabilityInputs));
+  server_.Vanish();
+  TestServer plain;
+  std::string why;
+  ASSERT_TRUE(Eventually([&] { return plain.Start(why); }, 5s)) << why;
+  EXPECT_EQ(GetToastCapabilities(&capabilities), S_OK);
+  EXPECT_EQ(capabilities, 0u);
+  plain.Vanish();
+  ASSERT_TRUE(
+      Eventually([&] { return GetToastCapabilities(&capabilities) == standin::kNoNotificationServer; }));
+  EXPECT_EQ(capabilities, 0u);
+  char16_t words[256] = {};
+  uint32_t length = 0;
+  EXPECT_EQ(GetLastToastErrorText(words, 256, &length), S_OK);
+  EXPECT_EQ(std::u16string(words).rfind(u"org.freedesktop.DBus.Error.ServiceUnknown", 0), 0u)
+      << standin::Narrow(std::u16string(words));
+}
+
+// The registered icon goes as app_icon (a path as a file:// URI), beside
+// the toast's own image as image-path; the desktop file as the
+// "desktop-entry" hint, until an initialization without one (or with a
+// size that does not reach it).
+TEST_F(ExtendedServerTest, TheIdentitysIconAndDesktopFileGoWithItsToasts) {
+  BrevanoteOptions options = handler_.Options(u"Kettle Shortcut");
+  options.appUserModelId = u"Tealeaf.Kettle";
+  options.iconPath = u"/opt/tea leaf/kettle.png";
+  const auto notifiedAfter = [this](const BrevanoteOptions& initialized) {
+    EXPECT_EQ(InitializeToastsWithOptions(&initialized), S_OK);
+    BrevanoteToast toast = Rich(u"T", u"B");
+    toast.imagePath = u"/tmp/tea.png";
+    ShowRich(toast);
+    return server_.NotifyCalls().back().call;
+  };
+  const std::string icon = "file:///opt/tea%20leaf/kettle.png";
+  options.desktopEntry = u"tealeaf-kettle";
+  standin::NotifyCall call = notifiedAfter(options);
+  EXPECT_EQ(call.appIcon, icon);
+  EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"desktop-entry", "tealeaf-kettle"},
+                                                            {"image-path", "file:///tmp/tea.png"}}));
+  options.size = BREVANOTE_OPTIONS_SIZE_V2;
+  call = notifiedAfter(options);
+  EXPECT_EQ(call.appIcon, icon) << "the registered icon stays";
+  EXPECT_EQ(call.hints.count("desktop-entry"), 0u);
+  options.size = sizeof(options);
+  options.desktopEntry = nullptr;
+  EXPECT_EQ(notifiedAfter(options).hints.count("desktop-entry"), 0u);
+  // The shared identity has no icon of its own.
+  EXPECT_EQ(notifiedAfter(handler_.Options(u"Shared Shortcut")).appIcon, "");
+}
+
 // The second interface on dunst.
 class ExtendedDunstTest : public DunstTest {
 protected:
@@ -1126,6 +1365,8 @@ TEST_F(NoServerTest, ToastsFailWithAClearCodeAndNothingIsPrinted) {
   const HRESULT rich = ShowToastWithContent(&toast, &id);
   int32_t setting = -1;
   const HRESULT asked = GetNotificationSetting(&setting);
+  uint32_t capabilities = 0;
+  const HRESULT capable = GetToastCapabilities(&capabilities);
   std::fflush(stderr);
   ::dup2(saved, 2);
   ::close(saved);
@@ -1133,6 +1374,7 @@ TEST_F(NoServerTest, ToastsFailWithAClearCodeAndNothingIsPrinted) {
   EXPECT_EQ(shown, standin::kNoNotificationServer);
   EXPECT_EQ(rich, standin::kNoNotificationServer);
   EXPECT_EQ(asked, standin::kNoNotificationServer);
+  EXPECT_EQ(capable, standin::kNoNotificationServer);
   EXPECT_EQ(id, 77u);
   EXPECT_EQ(std::filesystem::file_size(captured), 0u);
 }

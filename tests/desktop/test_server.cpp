@@ -128,6 +128,20 @@ void TestServer::Close(std::uint32_t id, std::uint32_t reason) {
   bus_->EmitNotificationClosed(id, reason);
 }
 
+void TestServer::Reply(std::uint32_t id, const std::string& text, bool toEveryone) {
+  std::string caller;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    showing_.erase(std::remove(showing_.begin(), showing_.end(), id), showing_.end());
+    for (const Notified& each : notified_) {
+      if (each.id == id) {
+        caller = each.caller;
+      }
+    }
+  }
+  bus_->EmitNotificationReplied(id, text, toEveryone ? std::string() : caller);
+}
+
 void TestServer::Emit(const std::string& member, const std::vector<BusServer::SignalArgument>& arguments) {
   bus_->EmitSignal(member, arguments);
 }

@@ -59,6 +59,10 @@ public:
 
   void Activate(std::uint32_t id, const std::string& key = "default");
   void Close(std::uint32_t id, std::uint32_t reason);
+  // What the user typed in the toast's reply field, sent to the connection
+  // that showed the toast alone ("inline-reply" servers do), or with
+  // `toEveryone` to every connection.
+  void Reply(std::uint32_t id, const std::string& text, bool toEveryone = false);
   // A signal of the protocol's names with any arguments, as a faulty server sends.
   void Emit(const std::string& member, const std::vector<BusServer::SignalArgument>& arguments);
 

@@ -150,8 +150,9 @@ protected:
       return;
     }
     std::string why;
-    ASSERT_TRUE(Eventually([&] { return server_.Start(why); }, 5s)) << why;
+    ASSERT_TRUE(Eventually([&] { return server_.Start(why, Capabilities()); }, 5s)) << why;
   }
+  virtual std::vector<std::string> Capabilities() const { return {"actions", "body", "body-markup"}; }
   // Runs the tool to its end; the one Notify call it made.
   standin::NotifyCall NotifyOf(const std::vector<std::string>& arguments) {
     const std::size_t before = server_.NotifyCalls().size();
@@ -535,6 +536,64 @@ TEST_F(ToolServerTest, ADamagedOrLinkedFileOfLabelsIsIgnored) {
     EXPECT_EQ(NotifyOf({"--tag", each.name, "T"}).replacesId, 0u);
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << "written anew";
   }
+}
+
+// A text box without the server's reply field: the toast goes without
+// it, its button stays, and pressing it reports the box as typed in by
+// nobody. The tool's own button sits beside the first box when the
+// command line gives none.
+TEST_F(ToolServerTest, ATextBoxIsReportedAfterTheActivation) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> actions;
+    std::string key;
+    std::string lines; // after "activated ID"
+  } const cases[] = {
+      {{"--input", "reply=Type a reply", "T"},
+       {"default", "Open", "send", "Send"},
+       "send",
+       " send\ninput reply\n"},
+      {{"--input", "reply", "--input", "note", "-A", "go=Go", "T"},
+       {"default", "Open", "go", "Go"},
+       "go",
+       " go\ninput reply\ninput note\n"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.lines);
+    const std::size_t before = server_.NotifyCalls().size();
+    Tool tool(each.arguments);
+    const std::string id = IdOf(tool.Line());
+    ASSERT_FALSE(id.empty()) << tool.Stderr();
+    ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == before + 1; }));
+    EXPECT_EQ(server_.NotifyCalls().back().call.actions, each.actions);
+    server_.Activate(server_.LastId(), each.key);
+    EXPECT_EQ(tool.Finish(), 10) << tool.Stderr();
+    EXPECT_EQ(tool.Rest(), "activated " + id + each.lines);
+  }
+}
+
+// On a server with a reply field: the first box is that field, with the
+// tool's button as its submit button, and the reply is printed under the
+// box's id after the activation.
+class ToolReplyServerTest : public ToolServerTest {
+protected:
+  std::vector<std::string> Capabilities() const override { return {"actions", "body", "inline-reply"}; }
+};
+
+TEST_F(ToolReplyServerTest, TheReplyIsPrintedAfterTheActivation) {
+  Tool tool(
+      {"--input", "reply=Type a reply", "--input", "note", "-A", "send=Answer", "-A", "mute=Mute", "T"});
+  const std::string id = IdOf(tool.Line());
+  ASSERT_FALSE(id.empty()) << tool.Stderr();
+  ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
+  const standin::NotifyCall call = server_.NotifyCalls()[0].call;
+  ASSERT_EQ(call.actions,
+            (std::vector<std::string>{"default", "Open", "inline-reply", "Answer", "mute", "Mute"}));
+  EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"x-kde-reply-placeholder-text", "Type a reply"},
+                                                            {"x-kde-reply-submit-button-text", "Answer"}}));
+  server_.Reply(server_.LastId(), "On my way \xE2\x98\x95");
+  EXPECT_EQ(tool.Finish(), 10) << tool.Stderr();
+  EXPECT_EQ(tool.Rest(), "activated " + id + " send\ninput reply On my way \xE2\x98\x95\ninput note\n");
 }
 
 // dunst: what a person sees.

@@ -157,6 +157,8 @@ run_native() {
     done
     check "native extended_host ($way) on dunst" run_on_rig "$READMES/build/$way/extended_host" \
       'toast <id> activated "action=open"'
+    check "native activator_host ($way) on dunst" run_on_rig "$READMES/build/$way/activator_host" \
+      'toast <id> activated "action=open"'
   done
   rig_stop
 }
@@ -228,7 +230,7 @@ stage_windows() {
   # The examples as examples/README.md builds them, named for the way.
   local way host
   for way in examples examples-mingw examples-root-only; do
-    for host in c_host cpp_host extended_host; do
+    for host in c_host cpp_host extended_host activator_host; do
       cp "$READMES/build/$way-$arch/$host.exe" "$target/$way-$host.exe" || return 1
     done
   done
@@ -275,6 +277,8 @@ run_windows() {
       done
       check "windows-$arch extended_host (MinGW, $way)" \
         wine_host_hears "$arch" "$wine" 0 "$way-extended_host.exe" 'toast <id> activated "action=open"'
+      check "windows-$arch activator_host (MinGW, $way)" \
+        wine_host_hears "$arch" "$wine" 0 "$way-activator_host.exe" 'toast <id> activated "action=open"'
     done
     check "windows-$arch C host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 1 msvc_c_host.exe "event <id> 1"

@@ -1,6 +1,5 @@
 #include "support/clean_profile.h"
 
-
 #include "brevanote.h"
 #include "platform/standin/apartment.h"
 #include "platform/standin/app_visibility.h"

@@ -21,10 +21,17 @@ BrevanoteOptions RecordingHandler::Options(const WCHAR* shortcutName, int32_t po
 void BREVANOTE_CALL RecordingHandler::Handle(void* context, const BrevanoteToastEvent* event) {
   auto* self = static_cast<RecordingHandler*>(context);
   RecordedEvent copy{event->id, event->kind, event->reason, event->errorCode, WideString(event->arguments)};
+  RecordedInputs entered{event->size, {}};
+  if (event->size >= BREVANOTE_TOAST_EVENT_SIZE_V2) {
+    for (uint32_t index = 0; index < event->inputCount; ++index) {
+      entered.inputs.emplace_back(event->inputs[index].id, event->inputs[index].value);
+    }
+  }
   std::function<void(const RecordedEvent&)> reaction;
   {
     const std::lock_guard<std::mutex> hold(self->mutex_);
     self->events_.push_back(copy);
+    self->inputs_.push_back(std::move(entered));
     reaction = self->reaction_;
   }
   if (reaction) {
@@ -35,6 +42,11 @@ void BREVANOTE_CALL RecordingHandler::Handle(void* context, const BrevanoteToast
 std::vector<RecordedEvent> RecordingHandler::Events() const {
   const std::lock_guard<std::mutex> hold(mutex_);
   return events_;
+}
+
+std::vector<RecordedInputs> RecordingHandler::Inputs() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return inputs_;
 }
 
 void RecordingHandler::SetReaction(std::function<void(const RecordedEvent&)> reaction) {

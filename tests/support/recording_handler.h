@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 struct RecordedEvent {
@@ -23,12 +24,21 @@ struct RecordedEvent {
 };
 void PrintTo(const RecordedEvent& event, std::ostream* out);
 
+// What the second version of the event adds: the size the module passed,
+// and each input id with what was entered (read when the size covers it).
+struct RecordedInputs {
+  uint32_t size = 0;
+  std::vector<std::pair<WideString, WideString>> inputs;
+};
+
 class RecordingHandler {
 public:
   // The options that send every event here.
   BrevanoteOptions Options(const WCHAR* shortcutName, int32_t policy = BrevanoteShortcutCreate);
 
   std::vector<RecordedEvent> Events() const;
+  // One for each of Events(), in the same order.
+  std::vector<RecordedInputs> Inputs() const;
   // Runs inside the handler, after the event is recorded.
   void SetReaction(std::function<void(const RecordedEvent&)> reaction);
 
@@ -37,5 +47,6 @@ private:
 
   mutable std::mutex mutex_;
   std::vector<RecordedEvent> events_;
+  std::vector<RecordedInputs> inputs_;
   std::function<void(const RecordedEvent&)> reaction_;
 };

@@ -34,11 +34,32 @@ CHostEvents CHostHeard(void) {
 
 static CHandlerEvents handled;
 
+static void CopyText(wchar_t* to, size_t capacity, const BrevanoteChar* text) {
+  size_t at = 0;
+  while (text[at] != 0 && at + 1 < capacity) {
+    to[at] = text[at];
+    ++at;
+  }
+  to[at] = 0;
+}
+
 static void BREVANOTE_CALL OnEvent(void* context, const BrevanoteToastEvent* event) {
   size_t at = 0;
+  uint32_t input = 0;
   handled.context = context;
   handled.event = *event;
   handled.event.arguments = 0;
+  handled.event.inputs = 0;
+  handled.event.inputCount = 0;
+  if (event->size >= BREVANOTE_TOAST_EVENT_SIZE_V2) {
+    for (input = 0; input < event->inputCount && input < BREVANOTE_MAX_INPUTS; ++input) {
+      CopyText(handled.inputIds[input], sizeof(handled.inputIds[input]) / sizeof(wchar_t),
+               event->inputs[input].id);
+      CopyText(handled.inputValues[input], sizeof(handled.inputValues[input]) / sizeof(wchar_t),
+               event->inputs[input].value);
+    }
+    handled.event.inputCount = input;
+  }
   while (event->arguments[at] != 0 && at + 1 < sizeof(handled.arguments) / sizeof(handled.arguments[0])) {
     handled.arguments[at] = event->arguments[at];
     ++at;

@@ -19,12 +19,15 @@ ToastCallback* CHost(void);
 CHostEvents CHostHeard(void);
 
 /* The second interface's handler, a __stdcall C function, and what it last
- * received (the arguments copied, as they live during the call only). */
+ * received (the arguments and the first event.inputCount inputs copied, as
+ * they live during the call only). */
 typedef struct CHandlerEvents { /* NOLINT(modernize-use-using): c_host.c is C */
   int calls;
   void* context;
   BrevanoteToastEvent event;
   wchar_t arguments[64];
+  wchar_t inputIds[BREVANOTE_MAX_INPUTS][32];
+  wchar_t inputValues[BREVANOTE_MAX_INPUTS][64];
 } CHandlerEvents;
 
 BrevanoteOptions CHandlerOptions(const BrevanoteChar* shortcutName, void* context);

@@ -263,3 +263,62 @@ TEST_F(ExtendedTest, TheHostsOwnIdentityReachesEveryNotifierAndTheRegistry) {
 }
 
 } // namespace
+
+// What the user entered reaches the C handler through the real DLL: the
+// <input> elements go into the service's document, and the DLL reads each
+// input id's string from the activated arguments' UserInput, in the toast's
+// order; arguments without it (before 1903) give the event without inputs.
+TEST_F(ExtendedTest, TheInputsOfAToastAndWhatTheUserEnteredInThem) {
+  static_assert(BREVANOTE_TOAST_SIZE_V2 == (sizeof(void*) == 8 ? 112 : 64), "the second version's layout");
+  static_assert(BREVANOTE_TOAST_EVENT_SIZE_V2 == (sizeof(void*) == 8 ? 52 : 36),
+                "the event's second version");
+  EnsureSettingsRoot();
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  const BrevanoteChoice choices[] = {{L"5", L"5 minutes"}, {L"15", L"15 minutes"}};
+  const BrevanoteInput inputs[] = {
+      {L"reply", BrevanoteInputText, nullptr, L"Type a reply", nullptr, nullptr, 0},
+      {L"snooze", BrevanoteInputSelection, nullptr, nullptr, L"15", choices, 2}};
+  const BrevanoteButton button{L"Send", L"send"};
+  const wchar_t* const besides[] = {L"reply"};
+  BrevanoteToast toast = Content(L"Chat", L"Tea?");
+  toast.inputs = inputs;
+  toast.inputCount = 2;
+  toast.buttons = &button;
+  toast.buttonCount = 1;
+  toast.buttonInputIds = besides;
+  ToastId id = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  const std::vector<std::string> log = ScreenLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(
+      log[0].find("<actions><input id=\"reply\" type=\"text\" placeHolderContent=\"Type a reply\"/>"
+                  "<input id=\"snooze\" type=\"selection\" defaultInput=\"15\">"
+                  "<selection id=\"5\" content=\"5 minutes\"/><selection id=\"15\" content=\"15 minutes\"/>"
+                  "</input><action content=\"Send\" arguments=\"send\" hint-inputId=\"reply\"/></actions>"),
+      std::string::npos)
+      << log[0];
+
+  const wchar_t* const ids[] = {L"snooze", L"reply"};
+  const wchar_t* const values[] = {L"5", L"on my way \U0001F6B2"};
+  ASSERT_EQ(StandinActivateLatestWithInputs(L"send", ids, values, 2), 1);
+  CHandlerEvents heard = CHandlerHeard();
+  EXPECT_EQ(heard.event.id, id);
+  EXPECT_GE(heard.event.size, BREVANOTE_TOAST_EVENT_SIZE_V2);
+  EXPECT_EQ(std::wstring(heard.arguments), L"send");
+  ASSERT_EQ(heard.event.inputCount, 2u);
+  EXPECT_EQ(std::wstring(heard.inputIds[0]), L"reply");
+  EXPECT_EQ(std::wstring(heard.inputValues[0]), L"on my way \U0001F6B2");
+  EXPECT_EQ(std::wstring(heard.inputIds[1]), L"snooze");
+  EXPECT_EQ(std::wstring(heard.inputValues[1]), L"5");
+
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  ASSERT_EQ(StandinActivateLatestWithInputs(L"send", nullptr, nullptr, 0), 1);
+  heard = CHandlerHeard();
+  EXPECT_EQ(heard.event.id, id);
+  EXPECT_EQ(heard.event.inputCount, 0u);
+
+  const BrevanoteInput twin[] = {inputs[0], inputs[0]};
+  toast.inputs = twin;
+  EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
+}

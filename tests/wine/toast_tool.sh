@@ -77,6 +77,8 @@ wine_toast_tool() {
   fi
   tool_expect "an identity with a space" 2 "^brevanote-toast: --app-id needs 1 to 128 characters" \
     --app-id "Tealeaf Wine" T
+  tool_expect "an input without an id" 2 "^brevanote-toast: --input needs an ID of 1 to 64 characters, not '=Type'" \
+    --input =Type T
   tool_expect "removal by id" 0 "" --remove 42
   tool_expect "removal of a group" 0 "" --remove-group nightly
   tool_expect "removal of all" 0 "" --remove-all
@@ -88,6 +90,9 @@ wine_toast_tool() {
   on_show=1 tool_expect "dismissed" 11 "^dismissed 7 (user|unknown)$" --tag 7 -w T
   on_show=2 tool_expect "failed" 12 "^failed 7 0x" --tag 7 -w T
   on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --tag 7 T
+  # A text box implies the wait; a click on the toast told nothing typed.
+  on_show=0 tool_expect "a text box's line after the activation" 10 "^input reply$" --tag 7 \
+    --input "reply=Type a reply" T
   local refuse refuse_code
   refuse="the service is full" tool_expect "a refusal with the platform's own words" 5 \
     "ShowToastWithContent failed with 0x800710E0 \(ERROR_REQUEST_REFUSED\) while showing the toast: the notification server refused the toast: the service is full( \(system: .+\))?$" \

@@ -17,6 +17,9 @@ namespace {
 struct Names {
   std::mutex mutex;
   std::map<std::string, std::string> byIdentity;
+  // One initialization's: the identity and its desktop file.
+  std::string entryAppId;
+  std::string desktopEntry;
 };
 
 Names& TheNames() { return ModuleSingleton<Names>(); }
@@ -68,10 +71,35 @@ std::string ShortcutNameFor(const std::string& appId) {
   return name;
 }
 
+namespace {
+
+std::string RegisteredValue(const std::string& appId, const WCHAR* valueName) {
+  const WideString value =
+      UserRegistryString(WIDE("Software\\Classes\\AppUserModelId\\") + Widen(appId), valueName);
+  return Narrow(value.data(), value.size());
+}
+
+} // namespace
+
 std::string RegisteredDisplayName(const std::string& appId) {
-  const WideString name =
-      UserRegistryString(WIDE("Software\\Classes\\AppUserModelId\\") + Widen(appId), WIDE("DisplayName"));
-  return Narrow(name.data(), name.size());
+  return RegisteredValue(appId, WIDE("DisplayName"));
+}
+
+std::string RegisteredIcon(const std::string& appId) { return RegisteredValue(appId, WIDE("IconUri")); }
+
+void KeepDesktopEntry(const std::string& appId, const std::string& desktopEntry) {
+  std::string keptId = desktopEntry.empty() ? std::string() : appId;
+  std::string kept = desktopEntry;
+  Names& names = TheNames();
+  const std::lock_guard<std::mutex> hold(names.mutex);
+  names.entryAppId.swap(keptId);
+  names.desktopEntry.swap(kept);
+}
+
+std::string DesktopEntryFor(const std::string& appId) {
+  Names& names = TheNames();
+  const std::lock_guard<std::mutex> hold(names.mutex);
+  return names.entryAppId == appId ? names.desktopEntry : std::string();
 }
 
 } // namespace standin

@@ -63,6 +63,11 @@ STANDIN_SERVICE_API void StandinSetVisibility(int available, int launcherVisible
 /* Raises Activated on the latest toast on screen with these arguments (a
  * button's), as StandinDeliverToLatest does. */
 STANDIN_SERVICE_API int StandinActivateLatest(const wchar_t* arguments);
+/* The same with what the user entered: count input ids and their values,
+ * which the event's arguments hand out as UserInput (0 inputs: arguments
+ * without it, as before Windows 10 1903). */
+STANDIN_SERVICE_API int StandinActivateLatestWithInputs(const wchar_t* arguments, const wchar_t* const* ids,
+                                                        const wchar_t* const* values, unsigned count);
 
 /* From now on every Show is refused with hr, and the refusal leaves words
  * (null: none) in the showing thread's error object, as the platform's own

@@ -221,12 +221,21 @@ int StandinDeliverToHeld(int event, long detail) {
 }
 
 int StandinActivateLatest(const wchar_t* arguments) {
+  return StandinActivateLatestWithInputs(arguments, nullptr, nullptr, 0);
+}
+
+int StandinActivateLatestWithInputs(const wchar_t* arguments, const wchar_t* const* ids,
+                                    const wchar_t* const* values, unsigned count) {
   const InterfaceRef<standin::ToastNotification> toast = standin::LatestShown();
   if (!toast) {
     return 0;
   }
   const WideString text(arguments);
-  OnPlatformThread([&] { toast->DeliverActivation(text, {}); });
+  standin::InputValues inputs;
+  for (unsigned index = 0; index < count; ++index) {
+    inputs.emplace_back(ids[index], values[index]);
+  }
+  OnPlatformThread([&] { toast->DeliverActivation(text, inputs); });
   return 1;
 }
 

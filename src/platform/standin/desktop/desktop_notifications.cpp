@@ -11,6 +11,7 @@
 #include "platform/standin/shortcut_names.h"
 #include "platform/standin/utf8.h"
 #include "platform/standin/xml_escape.h"
+#include "platform/toast_capabilities.h"
 #include "platform/winrt_notifications.h"
 
 #include <algorithm>
@@ -43,6 +44,9 @@ constexpr HRESULT kLabelsFileLocked = static_cast<HRESULT>(0x80070021u);
 constexpr std::chrono::milliseconds kDefaultShowWait{10'000};
 
 constexpr char kDefaultAction[] = "default";
+// The action whose label a server with the "inline-reply" capability shows
+// as the toast's reply field's submit button, not as a button of its own.
+constexpr char kReplyAction[] = "inline-reply";
 
 // A toast that the server holds, by the server's unique name and its id:
 // a restarted server counts its ids anew.
@@ -57,6 +61,10 @@ struct OnServer {
   WideString group;
   // Each action key's activation arguments.
   std::map<std::string, WideString> actions;
+  // The reply field's: the text box the reply is the value of (empty: the
+  // toast has no reply field), and the activation's arguments.
+  WideString replyInputId;
+  WideString replyArguments;
 };
 
 struct Delivery {
@@ -64,6 +72,7 @@ struct Delivery {
   ToastEvent event = ToastEvent::Activated;
   INT32 detail = 0;
   WideString arguments; // of an activation
+  InputValues inputs;   // of an activation: what the user entered
 };
 
 // One Show waiting for the server's answer. The answer (on the bus's
@@ -82,6 +91,7 @@ struct Desktop {
   std::string busId;               // a unique name names a server on this bus alone
   bool bodyMarkup = false;         // the server reads the body as markup
   bool actions = false;            // the server shows actions beside the default one
+  bool inlineReply = false;        // the server shows a reply field ("inline-reply")
   std::vector<OnServer> shown;
   // Tagged toasts (by server and id) that closed, whose labels are still
   // to leave the file.
@@ -126,17 +136,18 @@ std::string ServerKey(const std::string& busId, const std::string& name) {
 // the toast's handlers on the delivery thread, since they take the
 // module's lock.
 void Queue(Desktop& desktop, InterfaceRef<PresentedToast> toast, ToastEvent event, INT32 detail,
-           WideString arguments = {}) {
+           WideString arguments = {}, InputValues inputs = {}) {
   if (!desktop.bus) {
     return; // ended: `shown` is empty, and no event is due
   }
-  desktop.bus->Deliver([delivery = Delivery{std::move(toast), event, detail, std::move(arguments)}] {
-    if (delivery.event == ToastEvent::Activated) {
-      delivery.toast->DeliverActivation(delivery.arguments, {});
-    } else {
-      delivery.toast->Deliver(delivery.event, delivery.detail);
-    }
-  });
+  desktop.bus->Deliver(
+      [delivery = Delivery{std::move(toast), event, detail, std::move(arguments), std::move(inputs)}] {
+        if (delivery.event == ToastEvent::Activated) {
+          delivery.toast->DeliverActivation(delivery.arguments, delivery.inputs);
+        } else {
+          delivery.toast->Deliver(delivery.event, delivery.detail);
+        }
+      });
 }
 
 INT32 DismissalReason(std::uint32_t closeReason) {
@@ -153,23 +164,33 @@ INT32 DismissalReason(std::uint32_t closeReason) {
   }
 }
 
+// What a signal makes of the toast it names: an activation with these
+// arguments and inputs, or none when the signal is not the toast's.
+struct Activation {
+  WideString arguments;
+  InputValues inputs;
+};
+using ActivationOf = std::optional<Activation> (*)(const OnServer& toast, const std::string& told);
+
 // The callbacks of the bus, on its connection thread: they only look up
 // and hand on (session_bus.h). They take no reference to the bus, whose
 // end would then come from its own thread; the bus lives while they run.
-void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
+// The toast the server shows under `id`, once, activated as `activation`
+// tells from what the signal told.
+void Activate(const std::string& sender, std::uint32_t id, const std::string& told, ActivationOf activation) {
   Desktop& desktop = TheDesktop();
   SessionBus* bus = nullptr;
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     for (OnServer& each : desktop.shown) {
       if (each.id == id && each.server == sender && !each.activated) {
-        // A key the toast never offered is not its action.
-        const auto action = each.actions.find(key);
-        if (action == each.actions.end()) {
+        std::optional<Activation> activated = activation(each, told);
+        if (!activated) {
           break;
         }
         each.activated = true;
-        Queue(desktop, each.toast, ToastEvent::Activated, 0, action->second);
+        Queue(desktop, each.toast, ToastEvent::Activated, 0, std::move(activated->arguments),
+              std::move(activated->inputs));
         bus = desktop.bus.get();
         break;
       }
@@ -180,6 +201,30 @@ void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::str
   if (bus != nullptr) {
     bus->CloseNotification(id);
   }
+}
+
+void OnActionInvoked(const std::string& sender, std::uint32_t id, const std::string& key) {
+  Activate(sender, id, key, [](const OnServer& toast, const std::string& told) -> std::optional<Activation> {
+    // A key the toast never offered is not its action.
+    const auto action = toast.actions.find(told);
+    if (action == toast.actions.end()) {
+      return std::nullopt;
+    }
+    return Activation{action->second, {}};
+  });
+}
+
+// The reply typed in the toast's reply field: an activation with the
+// reply button's arguments and the text as the text box's value. Text
+// from the bus is UTF-8 by the protocol; anything else is shown with
+// U+FFFD, as the server's other words are.
+void OnNotificationReplied(const std::string& sender, std::uint32_t id, const std::string& text) {
+  Activate(sender, id, text, [](const OnServer& toast, const std::string& told) -> std::optional<Activation> {
+    if (toast.replyInputId.empty()) {
+      return std::nullopt; // it has no reply field
+    }
+    return Activation{toast.replyArguments, {{toast.replyInputId, Widen(told)}}};
+  });
 }
 
 // Under the desktop's mutex.
@@ -326,16 +371,12 @@ void OriginateBusError(HRESULT result, const BusReply& reply) noexcept {
   }
 }
 
-// The image-path hint: a file:// URI of the image's absolute path, what a
-// URI cannot hold as it stands percent-encoded.
-std::string ImageUri(const WideString& source) {
-  const std::optional<std::string> path = ImageFilePath(source);
-  if (!path) {
-    return Narrow(source); // an icon name, or another scheme: as it stands
-  }
+// A file:// URI of an absolute path, what a URI cannot hold as it stands
+// percent-encoded.
+std::string FileUri(const std::string& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (const char c : *path) {
+  for (const char c : path) {
     const auto unit = static_cast<unsigned char>(c);
     const bool plain = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
                        (unit >= '0' && unit <= '9') ||
@@ -351,11 +392,20 @@ std::string ImageUri(const WideString& source) {
   return uri;
 }
 
-// A button's action key: its arguments where they make one, else its place.
+// The image-path hint: a file:// URI of the image's absolute path.
+std::string ImageUri(const WideString& source) {
+  const std::optional<std::string> path = ImageFilePath(source);
+  // An icon name, or another scheme: as it stands.
+  return path ? FileUri(*path) : Narrow(source);
+}
+
+// A button's action key: its arguments where they make one, else its
+// place. The reply field's key is never a button's, which a server would
+// take for the reply field.
 std::string ActionKey(const WideString& arguments, std::size_t index,
                       const std::map<std::string, WideString>& taken) {
   std::string key = Narrow(arguments);
-  if (key.empty() || taken.count(key) != 0) {
+  if (key.empty() || key == kReplyAction || taken.count(key) != 0) {
     key = "button-" + std::to_string(index + 1);
   }
   return key;
@@ -374,20 +424,86 @@ std::int32_t ExpireTimeout(const ContentView& content) {
   return content.duration == u"long" ? static_cast<std::int32_t>(kLongDisplayTime.count()) : -1;
 }
 
+// What the server offers beyond the protocol's core, as it said at the
+// last GetCapabilities.
+struct ServerFeatures {
+  bool bodyMarkup = false;
+  bool actions = false;
+  bool inlineReply = false;
+};
+
+ServerFeatures FeaturesOf(const std::vector<std::string>& capabilities) {
+  ServerFeatures features;
+  for (const std::string& capability : capabilities) {
+    features.bodyMarkup = features.bodyMarkup || capability == "body-markup";
+    features.actions = features.actions || capability == "actions";
+    features.inlineReply = features.inlineReply || capability == kReplyAction;
+  }
+  return features;
+}
+
 struct Prepared {
   NotifyCall call;
   std::map<std::string, WideString> actions; // key to arguments
+  WideString replyInputId;                   // empty: no reply field
+  WideString replyArguments;
 };
 
+// The icon that the host registered for its identity, as app_icon: a path
+// as a file:// URI, anything else (an icon name, a URI) as it stands.
+std::string AppIconFor(const std::string& appId) {
+  const std::string icon = RegisteredIcon(appId);
+  return !icon.empty() && icon[0] == '/' ? FileUri(icon) : icon;
+}
+
+// The reply field, on a server that shows one: the toast's first text box,
+// submitted by the button that sits beside it, else by its first button,
+// which are then no buttons of their own. Its label names the submit
+// button (else the box's title, else "Reply"); the other inputs are left
+// out. Returns the index of the submit button among the actions, or none.
+std::optional<std::size_t> AddReplyField(const ContentView& content, Prepared& prepared) {
+  const auto box = std::find_if(content.inputs.begin(), content.inputs.end(),
+                                [](const ContentView::Input& each) { return each.type == u"text"; });
+  if (box == content.inputs.end()) {
+    return std::nullopt;
+  }
+  std::optional<std::size_t> submit;
+  for (std::size_t index = 0; index < content.actions.size() && !submit; ++index) {
+    if (content.actions[index].inputId == box->id) {
+      submit = index;
+    }
+  }
+  if (!submit && !content.actions.empty()) {
+    submit = 0;
+  }
+  NotifyCall& call = prepared.call;
+  const WideString& label = submit ? content.actions[*submit].label : box->title;
+  call.actions.emplace_back(kReplyAction);
+  call.actions.push_back(label.empty() ? std::string("Reply") : Narrow(label));
+  if (!box->placeholder.empty()) {
+    call.hints["x-kde-reply-placeholder-text"] = Narrow(box->placeholder);
+  }
+  if (submit && !content.actions[*submit].label.empty()) {
+    call.hints["x-kde-reply-submit-button-text"] = Narrow(content.actions[*submit].label);
+  }
+  prepared.replyInputId = box->id;
+  prepared.replyArguments = submit ? content.actions[*submit].arguments : content.launch;
+  return submit;
+}
+
 // The Notify call for the toast: its first text as the summary, the second
-// as the body (the attribution below it), its image as the image-path
-// hint, the default action for a click on it and, where the server shows
-// them, one action per button; the scenario as urgency, silence, the
-// expiration, transience and the category as their hints.
-Prepared CallFor(const ContentView& content, const std::string& appId, bool serverShowsActions) {
+// as the body (the attribution below it), the identity's registered icon
+// as app_icon and the toast's image as the image-path hint (a server that
+// shows one picture shows the image, one that shows two shows the icon
+// beside it), the default action for a click on it, where the server shows
+// one the reply field, and where the server shows them one action per
+// button; the scenario as urgency, silence, the expiration, transience,
+// the category and the identity's desktop file as their hints.
+Prepared CallFor(const ContentView& content, const std::string& appId, const ServerFeatures& server) {
   Prepared prepared;
   NotifyCall& call = prepared.call;
   call.appName = AppNameFor(appId);
+  call.appIcon = AppIconFor(appId);
   if (!content.texts.empty()) {
     call.summary = Narrow(content.texts[0]);
   }
@@ -402,9 +518,14 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
   }
   call.actions = {kDefaultAction, "Open"};
   prepared.actions[kDefaultAction] = content.launch;
+  const std::optional<std::size_t> submit =
+      server.inlineReply ? AddReplyField(content, prepared) : std::nullopt;
   // Without the capability a server shows no buttons; the click stays.
-  if (serverShowsActions) {
+  if (server.actions) {
     for (std::size_t index = 0; index < content.actions.size(); ++index) {
+      if (submit == index) {
+        continue; // the reply field's
+      }
       const std::string key = ActionKey(content.actions[index].arguments, index, prepared.actions);
       prepared.actions[key] = content.actions[index].arguments;
       call.actions.push_back(key);
@@ -426,6 +547,10 @@ Prepared CallFor(const ContentView& content, const std::string& appId, bool serv
   }
   if (!content.category.empty()) {
     call.hints["category"] = Narrow(content.category);
+  }
+  const std::string desktopEntry = DesktopEntryFor(appId);
+  if (!desktopEntry.empty()) {
+    call.hints["desktop-entry"] = desktopEntry;
   }
   call.expireTimeout = ExpireTimeout(content);
   return prepared;
@@ -569,6 +694,7 @@ bool OpenBus(std::string& description) {
   NotificationSignals signals;
   signals.actionInvoked = OnActionInvoked;
   signals.notificationClosed = OnNotificationClosed;
+  signals.notificationReplied = OnNotificationReplied;
   signals.serverChanged = OnServerChanged;
   if (!bus->Subscribe(std::move(signals))) {
     description = "the session bus refused to pass on the notification signals";
@@ -578,27 +704,33 @@ bool OpenBus(std::string& description) {
     description = "no notification server on the session bus";
     return false;
   }
-  bool actions = false;
   std::string busId = bus->BusId();
   const auto server = bus->GetServerInformation();
   description = server ? server->name + " " + server->version + " on the session bus"
                        : std::string("the notification server on the session bus");
-  bool bodyMarkup = false;
-  for (const std::string& capability : bus->GetCapabilities()) {
-    bodyMarkup = bodyMarkup || capability == "body-markup";
-    actions = actions || capability == "actions";
-  }
+  const ServerFeatures features = FeaturesOf(bus->GetCapabilities().capabilities);
 
   Desktop& desktop = TheDesktop();
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     desktop.bus = std::move(bus);
     desktop.busId = std::move(busId);
-    desktop.bodyMarkup = bodyMarkup;
-    desktop.actions = actions;
+    desktop.bodyMarkup = features.bodyMarkup;
+    desktop.actions = features.actions;
+    desktop.inlineReply = features.inlineReply;
   }
   static_cast<void>(std::atexit(EndDesktop));
   return true;
+}
+
+// The bus, or null with the words for why there is none.
+std::shared_ptr<SessionBus> CurrentBus(std::string& unavailable) {
+  Desktop& desktop = TheDesktop();
+  const std::lock_guard<std::mutex> hold(desktop.mutex);
+  if (!desktop.bus) {
+    unavailable = desktop.unavailable;
+  }
+  return desktop.bus;
 }
 
 } // namespace
@@ -625,14 +757,23 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   std::string unavailable;
   try {
     pending = std::make_shared<PendingShow>();
-    bool serverShowsActions = false;
+    ServerFeatures server;
     {
       const std::lock_guard<std::mutex> hold(desktop.mutex);
-      serverShowsActions = desktop.actions;
+      server.actions = desktop.actions;
+      server.inlineReply = desktop.inlineReply;
     }
-    prepared = CallFor(content, appId, serverShowsActions);
-    entry = OnServer{InterfaceRef<PresentedToast>(&toast), {}, 0, false, appId, content.tag, content.group,
-                     std::move(prepared.actions)};
+    prepared = CallFor(content, appId, server);
+    entry = OnServer{InterfaceRef<PresentedToast>(&toast),
+                     {},
+                     0,
+                     false,
+                     appId,
+                     content.tag,
+                     content.group,
+                     std::move(prepared.actions),
+                     std::move(prepared.replyInputId),
+                     std::move(prepared.replyArguments)};
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     bus = desktop.bus;
     showWait = desktop.showWait;
@@ -765,14 +906,8 @@ void SetShowAnswerWait(std::chrono::milliseconds wait) {
 }
 
 HRESULT DesktopSetting(winrt_toast::NotificationSetting* value) {
-  std::shared_ptr<SessionBus> bus;
   std::string unavailable;
-  {
-    Desktop& desktop = TheDesktop();
-    const std::lock_guard<std::mutex> hold(desktop.mutex);
-    bus = desktop.bus;
-    unavailable = desktop.unavailable;
-  }
+  const std::shared_ptr<SessionBus> bus = CurrentBus(unavailable);
   // Nothing on Linux turns one program's toasts off; without a server
   // nobody sees them.
   if (!bus || !(bus->NameHasOwner(kNotificationsName) || bus->IsActivatable(kNotificationsName))) {
@@ -781,6 +916,33 @@ HRESULT DesktopSetting(winrt_toast::NotificationSetting* value) {
     return kNoNotificationServer;
   }
   *value = winrt_toast::NotificationSetting_Enabled;
+  return S_OK;
+}
+
+HRESULT DesktopCapabilities(UINT32* capabilities) {
+  std::string unavailable;
+  const std::shared_ptr<SessionBus> bus = CurrentBus(unavailable);
+  if (!bus) {
+    OriginateText(kNoNotificationServer, unavailable);
+    return kNoNotificationServer;
+  }
+  // Asked each time: the server now on the bus may be another than the
+  // one the bus first found, and later toasts go by its answer.
+  const CapabilitiesReply answer = bus->GetCapabilities();
+  const HRESULT result = ResultOf(answer.reply);
+  if (FAILED(result)) {
+    OriginateBusError(result, answer.reply);
+    return result;
+  }
+  const ServerFeatures features = FeaturesOf(answer.capabilities);
+  {
+    Desktop& desktop = TheDesktop();
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    desktop.bodyMarkup = features.bodyMarkup;
+    desktop.actions = features.actions;
+    desktop.inlineReply = features.inlineReply;
+  }
+  *capabilities = features.inlineReply ? kToastCapabilityInputs : 0;
   return S_OK;
 }
 

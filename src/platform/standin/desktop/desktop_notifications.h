@@ -45,6 +45,11 @@ void SetShowAnswerWait(std::chrono::milliseconds wait);
 // kNoNotificationServer.
 HRESULT DesktopSetting(winrt_toast::NotificationSetting* value);
 
+// The kToastCapability bits of the server on the bus, asked now: inputs
+// where it shows a reply field ("inline-reply"). Without a server, or
+// when it does not answer, Show's failures.
+HRESULT DesktopCapabilities(UINT32* capabilities);
+
 // How many of the server's signals were ignored because their arguments
 // were not the protocol's; for debugging a faulty server.
 std::uint64_t IgnoredDesktopSignals();

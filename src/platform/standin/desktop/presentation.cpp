@@ -41,6 +41,13 @@ public:
       return kNoNotificationServer;
     }
   }
+  HRESULT Capabilities(UINT32* capabilities) noexcept override {
+    try {
+      return DesktopCapabilities(capabilities);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
 };
 
 class TerminalPresenter final : public ToastPresenter {
@@ -54,6 +61,11 @@ public:
   void Left(PresentedToast& toast) noexcept override { LeftTerminal(&toast); }
   HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
     return EveryToastShown(value);
+  }
+  // It prints no inputs and takes no typed answer.
+  HRESULT Capabilities(UINT32* capabilities) noexcept override {
+    *capabilities = 0;
+    return S_OK;
   }
 };
 

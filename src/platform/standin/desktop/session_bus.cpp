@@ -340,11 +340,14 @@ struct SessionBus::Loop {
 
   // A method call of the server (`toServer`) or of the bus itself, with
   // the arguments that `write` adds; its reply is `read`.
+  // An error's answer is `failed`'s, where given, else the fallback.
   template <class Result>
   Result Ask(bool toServer, const char* member, std::function<void(sdbus::MethodCall&)> write,
-             std::function<Result(sdbus::MethodReply&)> read, Result fallback) {
+             std::function<Result(sdbus::MethodReply&)> read, Result fallback,
+             std::function<Result(const sdbus::Error&)> failed = {}) {
     return Await<Result>(
-        [this, toServer, member, write = std::move(write), read = std::move(read)](const auto& answer) {
+        [this, toServer, member, write = std::move(write), read = std::move(read),
+         failed = std::move(failed)](const auto& answer) {
           try {
             sdbus::IProxy& proxy = toServer ? *notifications : *daemon;
             auto call = proxy.createMethodCall(toServer ? kNotificationsInterface : kBusInterface, member);
@@ -352,11 +355,13 @@ struct SessionBus::Loop {
             proxy.callMethod(
                 call,
                 // Called by the bus library, which must never see an exception.
-                [this, answer, read](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
+                [this, answer, read, failed](sdbus::MethodReply& reply, const sdbus::Error* error) noexcept {
                   std::optional<Result> value;
                   try {
                     if (error == nullptr) {
                       value = read(reply);
+                    } else if (failed) {
+                      value = failed(*error);
                     }
                   } catch (const std::exception&) {
                     // An answer of the wrong type: the fallback.
@@ -404,6 +409,14 @@ struct SessionBus::Loop {
         return false;
       }
       signals.notificationClosed(message.getSender(), id, reason);
+    } else if (member == "NotificationReplied" && signals.notificationReplied) {
+      std::uint32_t id = 0;
+      std::string text;
+      message >> id >> text;
+      if (!message) {
+        return false;
+      }
+      signals.notificationReplied(message.getSender(), id, text);
     } else if (member == "NameOwnerChanged" && signals.serverChanged) {
       std::string name;
       std::string oldOwner;
@@ -542,9 +555,24 @@ std::optional<ServerInformation> SessionBus::GetServerInformation() {
       std::nullopt);
 }
 
-std::vector<std::string> SessionBus::GetCapabilities() {
-  return loop_->Ask<std::vector<std::string>>(true, "GetCapabilities", NoArguments,
-                                              ReadOne<std::vector<std::string>>, {});
+CapabilitiesReply SessionBus::GetCapabilities() {
+  CapabilitiesReply ended;
+  ended.reply = Ended();
+  return loop_->Ask<CapabilitiesReply>(
+      true, "GetCapabilities", NoArguments,
+      [](sdbus::MethodReply& reply) {
+        CapabilitiesReply answer;
+        answer.reply.sender = reply.getSender();
+        reply >> answer.capabilities;
+        answer.reply.ok = true;
+        return answer;
+      },
+      std::move(ended),
+      [](const sdbus::Error& error) {
+        CapabilitiesReply failed;
+        failed.reply = ErrorReply(error);
+        return failed;
+      });
 }
 
 bool SessionBus::Subscribe(NotificationSignals signals) {

@@ -94,6 +94,12 @@ struct BusReply {
   std::uint32_t id = 0;
 };
 
+// GetCapabilities' answer: ok with what the server offers, else why not.
+struct CapabilitiesReply {
+  BusReply reply;
+  std::vector<std::string> capabilities;
+};
+
 // D-Bus error names that mean nobody answered the call.
 bool MeansNoServer(const std::string& errorName);
 bool MeansTimeout(const std::string& errorName);
@@ -103,6 +109,10 @@ struct NotificationSignals {
   std::function<void(const std::string& sender, std::uint32_t id, const std::string& actionKey)>
       actionInvoked;
   std::function<void(const std::string& sender, std::uint32_t id, std::uint32_t reason)> notificationClosed;
+  // What the user typed in the toast's reply field ("inline-reply"); the
+  // server sends it to the connection that showed the toast alone.
+  std::function<void(const std::string& sender, std::uint32_t id, const std::string& text)>
+      notificationReplied;
   // The notification name changed hands; an empty owner is nobody.
   std::function<void(const std::string& oldOwner, const std::string& newOwner)> serverChanged;
 };
@@ -135,7 +145,7 @@ public:
   // The bus's own id, which another bus never has; empty when not told.
   std::string BusId();
   std::optional<ServerInformation> GetServerInformation();
-  std::vector<std::string> GetCapabilities();
+  CapabilitiesReply GetCapabilities();
   // Starts hearing the notification signals and owner changes; false when
   // the bus refused the match rules.
   bool Subscribe(NotificationSignals signals);

@@ -36,6 +36,16 @@ struct ContentView {
   WideString duration;           // <toast duration>
   WideString scenario;           // <toast scenario>
   bool silent = false;           // <audio silent="true">
+  // The "progress" element with its bound values resolved from the toast's
+  // data: value a fraction ("0.4") or "indeterminate".
+  struct Progress {
+    bool present = false;
+    WideString title;
+    WideString value;
+    WideString valueText; // valueStringOverride; empty: the percentage
+    WideString status;
+  };
+  Progress progress;
   std::vector<Input> inputs;     // the "input" elements of <actions>, in order
   std::vector<Action> actions;   // the buttons, in order
   // Not content, but what a presenter needs beside it.

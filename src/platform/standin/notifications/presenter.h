@@ -45,6 +45,17 @@ public:
   virtual void Left(PresentedToast& toast) noexcept = 0;
   // Whether toasts reach a person (a notifier's Setting).
   virtual HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept = 0;
+  // A notifier's update of the toast with this tag and group: `toast` is
+  // this process's shown one, or null when the process has none (a
+  // presenter may know one of another process). *result is a
+  // NotificationUpdateResult: 0 succeeded, 1 failed, 2 not found, which
+  // is also the default.
+  virtual HRESULT UpdateProgress(PresentedToast* /*toast*/, const std::string& /*appId*/,
+                                 const WideString& /*tag*/, const WideString& /*group*/,
+                                 const ContentView::Progress& /*progress*/, INT32* result) noexcept {
+    *result = 2;
+    return S_OK;
+  }
   // The kToastCapability bits (platform/toast_capabilities.h) of what the
   // presenter can show and report; by default none.
   virtual HRESULT Capabilities(UINT32* capabilities) noexcept {

@@ -1,5 +1,6 @@
 #include "platform/standin/notifications/toast_service.h"
 
+#include "platform/standin/notifications/activated_event_args.h"
 #include "platform/standin/notifications/activation_table.h"
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/toast_history.h"
@@ -46,26 +47,6 @@ public:
 
 private:
   HRESULT code_;
-};
-
-// What the Activated event's argument answers to.
-class ActivatedEventArgs final : public InspectableObject<winrt_toast::IToastActivatedEventArgs> {
-public:
-  explicit ActivatedEventArgs(WideString arguments) : arguments_(std::move(arguments)) {}
-  HRESULT STDMETHODCALLTYPE get_Arguments(HSTRING* value) noexcept override {
-    if (value == nullptr) {
-      return E_POINTER;
-    }
-    *value = nullptr;
-    if (const HRESULT injected = EnterCall("get_Arguments"); FAILED(injected)) {
-      return injected;
-    }
-    // A string of the caller's, which it deletes.
-    return WindowsCreateString(arguments_.c_str(), static_cast<UINT32>(arguments_.size()), value);
-  }
-
-private:
-  WideString arguments_;
 };
 
 class ToastNotifier final : public InspectableObject<IToastNotifier> {
@@ -534,15 +515,15 @@ void ToastNotification::Deliver(ToastEvent event, INT32 detail) {
   }
 }
 
-void ToastNotification::DeliverActivation(const WideString& arguments, const InputValues& /*inputs*/) {
+void ToastNotification::DeliverActivation(const WideString& arguments, const InputValues& inputs) {
   const InterfaceRef<ToastNotification> self(this);
   TakeDown();
   LeaveHistory(*this);
   if (ToastPresenter* presenter = ChosenPresenter()) {
     presenter->Left(*this);
   }
-  const auto args = InterfaceRef<ActivatedEventArgs>::TakeOver(MakeObject<ActivatedEventArgs>(arguments));
-  InvokeAll(mutex_, activated_, this, static_cast<IInspectable*>(args.Get()));
+  const InterfaceRef<IInspectable> args = MakeActivatedEventArgs(arguments, inputs);
+  InvokeAll(mutex_, activated_, this, args.Get());
 }
 
 std::string ToastNotification::ContentXml() const { return SerializeDocument(content_.Get()); }

@@ -631,7 +631,8 @@ void View(const DomNode& node, ContentView& view, bool& imageSeen) {
                                                AttributeOf(node, WIDE("arguments")),
                                                AttributeOf(node, WIDE("hint-inputId"))});
   } else if (name == WIDE("input")) {
-    view.inputs.push_back(ContentView::Input{AttributeOf(node, WIDE("id")), AttributeOf(node, WIDE("type")),
+    view.inputs.push_back(ContentView::Input{AttributeOf(node, WIDE("id")),
+                                             AttributeOf(node, WIDE("type")),
                                              AttributeOf(node, WIDE("title")),
                                              AttributeOf(node, WIDE("placeHolderContent")),
                                              AttributeOf(node, WIDE("defaultInput")),
