@@ -100,19 +100,19 @@ bool PumpUntil(HANDLE signal, DWORD ms) {
 std::string LatestLaunchAttribute() {
   const std::vector<std::string> screen = ScreenLog();
   if (screen.empty()) {
-    return std::string();
+    return {};
   }
   const std::string& shown = screen.back();
   const std::string marker = " launch=\"";
   const std::size_t start = shown.find(marker);
   if (start == std::string::npos) {
-    return std::string();
+    return {};
   }
   const std::size_t from = start + marker.size();
   return shown.substr(from, shown.find('"', from) - from);
 }
 
-std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Widened(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 } // namespace
 

@@ -60,7 +60,7 @@ std::wstring AppIdKey() { return std::wstring(L"Software\\Classes\\AppUserModelI
 std::wstring ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view = 0) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
-    return std::wstring();
+    return {};
   }
   wchar_t value[1024] = {};
   DWORD size = sizeof(value) - sizeof(wchar_t);
@@ -77,8 +77,9 @@ bool WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const
       ERROR_SUCCESS) {
     return false;
   }
-  const LSTATUS written = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  const LSTATUS written =
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1) * static_cast<DWORD>(sizeof(wchar_t)));
   RegCloseKey(key);
   return written == ERROR_SUCCESS;
 }
@@ -253,7 +254,7 @@ protected:
   std::vector<std::wstring> HostLogs() const {
     std::vector<std::wstring> logs;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((folder_ + L"\\host-*.log").c_str(), &found);
+    HANDLE search = FindFirstFileW((folder_ + L"\\host-*.log").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
       return logs;
     }
@@ -345,6 +346,7 @@ TEST_F(ActivationTest, RegistersTheClassForTheUserAndServesItUntilUninitialized)
   factory->Release();
   ASSERT_NE(callback, nullptr);
   std::vector<NOTIFICATION_USER_INPUT_DATA> data;
+  data.reserve(kClickInputs.size());
   for (const auto& [key, value] : kClickInputs) {
     data.push_back(NOTIFICATION_USER_INPUT_DATA{key.c_str(), value.c_str()});
   }

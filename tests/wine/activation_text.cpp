@@ -27,7 +27,7 @@ std::wstring FromHex(const std::string& hex) {
     char* end = nullptr;
     const unsigned long unit = std::strtoul(digits.c_str(), &end, 16);
     if (end != digits.c_str() + 4) {
-      return std::wstring();
+      return {};
     }
     text += static_cast<wchar_t>(unit);
   }

@@ -1,20 +1,18 @@
-/* What widl's header of base.idl would hold: the system's own declarations,
- * and the IUnknown proxy entries (exported by rpcrt4) that the generated
- * proxy's vtable names. */
+/* What widl's header of base.idl would hold: the system's own declarations
+ * of the base types and of IUnknown, and for C the IUnknown proxy entries
+ * (exported by rpcrt4) that the generated proxy's vtable names, which
+ * MinGW's unknwn.h declares for C++ only. */
 #ifndef BREVANOTE_WINE_ACTIVATION_BASE_H
 #define BREVANOTE_WINE_ACTIVATION_BASE_H
 
-#include <unknwn.h>
 #include <windows.h>
 
-#if defined(__cplusplus)
-extern "C" {
-#endif
+#include <unknwn.h>
+
+#if !defined(__cplusplus)
 HRESULT STDMETHODCALLTYPE IUnknown_QueryInterface_Proxy(IUnknown* This, REFIID riid, void** ppvObject);
 ULONG STDMETHODCALLTYPE IUnknown_AddRef_Proxy(IUnknown* This);
 ULONG STDMETHODCALLTYPE IUnknown_Release_Proxy(IUnknown* This);
-#if defined(__cplusplus)
-}
 #endif
 
 #endif
