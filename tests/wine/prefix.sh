@@ -3,8 +3,10 @@
 # Sourced, not run; the caller sets ROOT and WINEPREFIX first.
 
 export WINEDEBUG=-all
-# No Mono or Gecko installer at prefix creation.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko installer at prefix creation; no menu builder, which
+# Wine starts for every shortcut saved in the Start menu and which holds
+# the new .lnk open while a test deletes it (a sharing violation).
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # With wine32 installed, wine is the 32-bit loader and wine64 the 64-bit one.
 WINE_X64=/usr/lib/wine/wine64
 WINE_X86=/usr/bin/wine
