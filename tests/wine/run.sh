@@ -33,9 +33,9 @@ run_arch() {
 }
 
 # The activation cases (ActivationTest.*) need COM to start servers, which
-# a fresh prefix does only once its rpcss runs: on a loaded machine that
-# took minutes, and a client that asked before then hung. They run when
-# asked for by a filter, or with BREVANOTE_WINE_ACTIVATION=1.
+# in a fresh prefix was not yet reliable (docs/wine-tests.md): a client
+# hung, its host started and heard nothing. They run when asked for by a
+# filter, or with BREVANOTE_WINE_ACTIVATION=1.
 suite_args=("$@")
 if [ "$#" = 0 ] && [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
   suite_args=('--gtest_filter=-Activation*')
