@@ -3,6 +3,7 @@
 // one; events carry reasons, codes and arguments; rich content reaches the
 // service as a ToastGeneric document; removal empties the history.
 #include "c_host.h"
+#include "calling_convention.h"
 #include "host.h"
 #include "service/service_control.h"
 
@@ -14,59 +15,6 @@
 namespace {
 
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
-
-// Calls `function` with `count` 32-bit arguments pushed right to left, as a
-// caller of a __stdcall function does, and reports how many bytes of them
-// the callee took off the stack. On x64 there is one convention, and the
-// call is an ordinary one.
-struct Called {
-  std::uint32_t result;
-  int popped;
-};
-
-#if defined(__i386__)
-Called CallPushing(void* function, const std::uint32_t* arguments, int count) {
-  std::uint32_t result = 0;
-  std::uint32_t left = 0;
-  // EDI keeps the stack pointer from before the pushes; the callee keeps
-  // EDI, as both conventions require. ECX then holds what was not popped.
-  asm volatile("movl %%esp, %%edi\n\t"
-               "movl %[count], %%ecx\n\t"
-               "1:\n\t"
-               "testl %%ecx, %%ecx\n\t"
-               "jz 2f\n\t"
-               "pushl -4(%[arguments],%%ecx,4)\n\t"
-               "decl %%ecx\n\t"
-               "jmp 1b\n\t"
-               "2:\n\t"
-               "call *%[function]\n\t"
-               "movl %%edi, %%ecx\n\t"
-               "subl %%esp, %%ecx\n\t"
-               "movl %%edi, %%esp\n\t"
-               : "=&a"(result), "=&c"(left)
-               : [function] "b"(function), [arguments] "S"(arguments), [count] "m"(count)
-               : "edi", "edx", "memory", "cc");
-  return Called{result, count * 4 - static_cast<int>(left)};
-}
-#endif
-
-#if defined(__i386__)
-// One argument as the 32-bit word pushed for it.
-template <class Pointee> std::uint32_t Word(Pointee* pointer) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
-std::uint32_t Word(std::uint32_t value) { return value; }
-#endif
-
-template <class Function, class... Arguments> Called Call(Function function, Arguments... arguments) {
-#if defined(__i386__)
-  const std::uint32_t words[] = {0, Word(arguments)...};
-  return CallPushing(reinterpret_cast<void*>(function), words + 1, static_cast<int>(sizeof...(arguments)));
-#else
-  return Called{static_cast<std::uint32_t>(function(arguments...)),
-                static_cast<int>(sizeof...(arguments)) * 4};
-#endif
-}
 
 #if defined(__i386__)
 // The measure tells the conventions apart: the caller pops these.
