@@ -32,13 +32,15 @@ run_arch() {
      timeout 300 "$wine" "$TESTS\\$arch\\brevanote_wine_tests.exe" "${@:3}")
 }
 
-# The activation cases (ActivationTest.*) need COM to start servers, which
-# in a fresh prefix was not yet reliable (docs/wine-tests.md): a client
-# hung, its host started and heard nothing. They run when asked for by a
-# filter, or with BREVANOTE_WINE_ACTIVATION=1.
+# The activation cases in which COM starts a server hang for an x86 client
+# in a fresh prefix (docs/wine-tests.md): its host starts and hears nothing.
+# So an x86 run leaves them out (the in-process case, which checks Activate's
+# x86 convention, stays in, and the x64 run starts an x86 host from an x64
+# client), unless a filter asks for cases or BREVANOTE_WINE_ACTIVATION=1.
 suite_args=("$@")
+x86_suite_args=("$@")
 if [ "$#" = 0 ] && [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
-  suite_args=('--gtest_filter=-Activation*')
+  x86_suite_args=('--gtest_filter=-ActivationTest.ComStarts*:ActivationTest.AClientOfTheOtherArch*:ActivationTest.AClickOnAShownToast*')
 fi
 
 status=0
@@ -67,7 +69,7 @@ for arch in x64 x86; do
     setup_failed+=("$arch")
   fi
 done
-if [[ "${suite_args[*]}" != *"-Activation*"* ]] && ! wine_wait_for_rpcss 300; then
+if ! wine_wait_for_rpcss 300; then
   echo "Wine suite: rpcss did not start in 300 s; the activation cases will fail" >&2
 fi
 for arch in x64 x86; do
@@ -77,7 +79,8 @@ for arch in x64 x86; do
     status=1
     continue
   fi
-  if run_arch "$arch" "$wine" "${suite_args[@]}"; then
+  if [ "$arch" = x64 ]; then args=("${suite_args[@]}"); else args=("${x86_suite_args[@]}"); fi
+  if run_arch "$arch" "$wine" "${args[@]}"; then
     echo "Wine suite $arch: passed"
   else
     echo "Wine suite $arch: FAILED"
