@@ -19,7 +19,7 @@ bool Exports::Complete() const {
          HideToast != nullptr && IsMetroMode != nullptr && InitializeToastsWithOptions != nullptr &&
          ShowToastWithContent != nullptr && RemoveToast != nullptr && RemoveToastsByTag != nullptr &&
          RemoveToastGroup != nullptr && RemoveAllToasts != nullptr && GetNotificationSetting != nullptr &&
-         GetLastToastErrorText != nullptr;
+         GetLastToastErrorText != nullptr && UpdateToastProgress != nullptr;
 }
 
 namespace {
@@ -45,6 +45,7 @@ LoadedModule::LoadedModule() : module_(LoadLibraryW(ModulePath().c_str())) {
   Find(module_, "RemoveAllToasts", exports_.RemoveAllToasts);
   Find(module_, "GetNotificationSetting", exports_.GetNotificationSetting);
   Find(module_, "GetLastToastErrorText", exports_.GetLastToastErrorText);
+  Find(module_, "UpdateToastProgress", exports_.UpdateToastProgress);
 }
 
 LoadedModule::~LoadedModule() { Free(); }
@@ -110,6 +111,7 @@ template <class Read> std::vector<std::string> ReadLines(Read read) {
 
 std::vector<std::string> ScreenLog() { return ReadLines(StandinScreenLog); }
 std::vector<std::string> CallLog() { return ReadLines(StandinCallLog); }
+std::vector<std::string> ArgumentLog() { return ReadLines(StandinArgumentLog); }
 std::vector<std::string> UnexpectedCalls() { return ReadLines(StandinUnexpectedCalls); }
 
 std::size_t CountOf(const std::vector<std::string>& calls, const std::string& operation) {
