@@ -45,7 +45,7 @@ constexpr std::size_t kTransientEnd = offsetof(BrevanoteToast, transient) + size
 constexpr std::size_t kInputsEnd = offsetof(BrevanoteToast, inputCount) + sizeof(BrevanoteToast::inputCount);
 constexpr std::size_t kButtonInputIdsEnd =
     offsetof(BrevanoteToast, buttonInputIds) + sizeof(BrevanoteToast::buttonInputIds);
-constexpr std::size_t kProgressEnd = offsetof(BrevanoteToast, progress) + sizeof(BrevanoteToast::progress);
+constexpr std::size_t kProgressEnd = offsetof(BrevanoteToast, progress) + sizeof(const void*);
 
 // A string field: absent, empty, or arbitrary text.
 struct Field {

@@ -72,7 +72,7 @@ TEST(ToastProgressCheck, ASizeThatDoesNotCoverTheProgressPointerLeavesItAbsent) 
   BrevanoteToast host = PlainToastContent();
   host.progress = &broken;
   for (const std::size_t size :
-       {BREVANOTE_TOAST_SIZE_V3, offsetof(BrevanoteToast, progress) + sizeof(host.progress) - 1}) {
+       {BREVANOTE_TOAST_SIZE_V3, offsetof(BrevanoteToast, progress) + sizeof(const void*) - 1}) {
     SCOPED_TRACE(size);
     host.size = static_cast<uint32_t>(size);
     const BrevanoteToast read = ToastOfThisVersion(host);

@@ -144,7 +144,7 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   if (given < offsetof(BrevanoteToast, buttonInputIds) + sizeof(toast.buttonInputIds)) {
     toast.buttonInputIds = nullptr;
   }
-  if (given < offsetof(BrevanoteToast, progress) + sizeof(toast.progress)) {
+  if (given < offsetof(BrevanoteToast, progress) + sizeof(const void*)) { // a pointer, as wide as any
     toast.progress = nullptr;
   }
   return toast;

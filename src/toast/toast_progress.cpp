@@ -107,7 +107,7 @@ UINT32 NextProgressSequence() noexcept {
 }
 
 InterfaceRef<INotificationData> MakeProgressData(const BrevanoteProgress& progress, UINT32 sequence) {
-  const auto data = ActivateInstance<INotificationData>(kNotificationDataClass);
+  auto data = ActivateInstance<INotificationData>(kNotificationDataClass);
   InterfaceRef<IMapStringString> values;
   RaiseIfFailed(data->get_Values(values.Put()));
   Insert(values.Get(), kProgressValueKey, ProgressValueText(progress.value));
