@@ -5,18 +5,18 @@
 // up to seven inputs (text boxes, selections of up to six choices, an
 // unknown type, ids around their 64-character bound or another input's, a
 // default that is a choice's id or any text) and buttons beside an input,
-// none or any text; a progress bar of any size, value (NaN, bounds, any
-// bits), value text, status and title, which an update then moves; and any size: below the first version's,
-// the first version's, between it and the current struct's (a field cut by the size), the current one's or
-// any. The struct lies at the end of a heap block of exactly its size, or is followed by bytes of the input
-// or by a valid poison category and transience, so that reading past `size` is caught or changes the toast.
-// The call refuses exactly a struct the content cannot hold with
-// E_INVALIDARG, refuses too long an image path with 0x8007007A, or shows
-// a toast whose texts, buttons, launch arguments, tag, group and category
-// are the host's strings as far as their first zero, with the host's text
-// only in text elements, and the category, transience, inputs and progress
-// bar only where the size covers them whole; removal by id then takes it off the screen and
-// out of the history, and nothing is left behind.
+// none or any text; a hero image and an app logo around their 251-character
+// bound, any circle, priority and never-expire; a progress bar of any size,
+// value (NaN, bounds, any bits), value text, status and title, which an
+// update then moves; and any size: below the first version's, the first version's,
+// between it and the current struct's (a field cut by the size), the current one's or any. The struct lies at
+// the end of a heap block of exactly its size, or is followed by bytes of the input or by a valid poison
+// category and transience, so that reading past `size` is caught or changes the toast. The call refuses
+// exactly a struct the content cannot hold with E_INVALIDARG, refuses too long an image path with 0x8007007A,
+// or shows a toast whose texts, buttons, launch arguments, tag, group and category are the host's strings as
+// far as their first zero, with the host's text only in text elements, and the category, transience, inputs,
+// pictures, priority, never-expire and progress bar only where the size covers them whole; removal by id then
+// takes it off the screen and out of the history, and nothing is left behind.
 #include "platform/standin/notifications/toast_service.h"
 #include "support/fuzz_sandbox.h"
 #include "support/standin_control.h"
@@ -45,6 +45,15 @@ constexpr std::size_t kTransientEnd = offsetof(BrevanoteToast, transient) + size
 constexpr std::size_t kInputsEnd = offsetof(BrevanoteToast, inputCount) + sizeof(BrevanoteToast::inputCount);
 constexpr std::size_t kButtonInputIdsEnd =
     offsetof(BrevanoteToast, buttonInputIds) + sizeof(BrevanoteToast::buttonInputIds);
+constexpr std::size_t kHeroEnd =
+    offsetof(BrevanoteToast, heroImagePath) + sizeof(BrevanoteToast::heroImagePath);
+constexpr std::size_t kLogoEnd = offsetof(BrevanoteToast, appLogoPath) + sizeof(BrevanoteToast::appLogoPath);
+constexpr std::size_t kCircleEnd =
+    offsetof(BrevanoteToast, appLogoCircle) + sizeof(BrevanoteToast::appLogoCircle);
+constexpr std::size_t kPriorityEnd = offsetof(BrevanoteToast, priority) + sizeof(BrevanoteToast::priority);
+constexpr std::size_t kNeverExpireEnd =
+    offsetof(BrevanoteToast, neverExpire) + sizeof(BrevanoteToast::neverExpire);
+constexpr std::size_t kLongestPicturePath = 251;
 constexpr std::size_t kProgressEnd = offsetof(BrevanoteToast, progress) + sizeof(const void*);
 
 // A string field: absent, empty, or arbitrary text.
@@ -90,6 +99,18 @@ Field ReadCategory(fuzz::Input& input) {
     const WCHAR unit = input.Unit();
     field.text.push_back(unit == 0 ? u'.' : unit);
   }
+  return field;
+}
+
+// A picture's path: absent, empty, any text, or one of 250 to 253
+// characters without a zero, at the bound.
+Field ReadPicture(fuzz::Input& input) {
+  if (input.Byte() % 2 == 0) {
+    return ReadField(input, 40);
+  }
+  Field field;
+  field.present = true;
+  field.text = WideString(kLongestPicturePath - 1 + input.Byte() % 4, u'p');
   return field;
 }
 
@@ -492,6 +513,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content.transient = transience == 2 ? static_cast<int32_t>(input.Word()) : static_cast<int32_t>(transience);
   const FuzzedInputs inputs(input, buttonCount);
   inputs.FillIn(content);
+  // The fourth version's, read last so that older seeds keep the rest.
+  const Field hero = ReadPicture(input);
+  const Field logo = ReadPicture(input);
+  content.heroImagePath = hero.Pointer();
+  content.appLogoPath = logo.Pointer();
+  content.appLogoCircle = static_cast<int32_t>(input.Byte() % 3);
+  content.priority = static_cast<int32_t>(input.Byte() % 5) - 1;
+  content.neverExpire = static_cast<int32_t>(input.Byte() % 3);
   const FuzzedProgress progress(input);
   content.progress = progress.Pointer();
   const HostStruct host(content, input);
@@ -500,6 +529,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool givenTransient = content.size >= kTransientEnd && content.transient != 0;
   const bool inputsGiven = content.size >= kInputsEnd;
   const bool buttonIdsGiven = content.size >= kButtonInputIdsEnd;
+  const WideString givenHero = content.size >= kHeroEnd ? hero.Shown() : WideString();
+  const WideString givenLogo = content.size >= kLogoEnd ? logo.Shown() : WideString();
+  const bool givenCircle = content.size >= kCircleEnd && content.appLogoCircle != 0;
+  const int32_t givenPriority = content.size >= kPriorityEnd ? content.priority : BrevanotePriorityDefault;
+  const bool givenNeverExpire = content.size >= kNeverExpireEnd && content.neverExpire != 0;
   const bool progressGiven = content.size >= kProgressEnd;
 
   fuzz::BeginInput();
@@ -510,14 +544,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (unsigned index = 0; index < buttonCount && buttonCount <= BREVANOTE_MAX_BUTTONS; ++index) {
     buttonsIncomplete = buttonsIncomplete || !labels[index].present || !arguments[index].present;
   }
-  const bool refusable = content.size < BREVANOTE_TOAST_SIZE_V1 || !title.present || !body.present ||
-                         buttonCount > BREVANOTE_MAX_BUTTONS || buttonsIncomplete || content.duration < 0 ||
-                         content.duration > 1 || content.scenario < 0 || content.scenario > 3 ||
-                         tag.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
-                         group.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
-                         givenCategory.size() > BREVANOTE_MAX_CATEGORY_LENGTH ||
-                         inputs.Refusable(inputsGiven, buttonIdsGiven, buttonCount) ||
-                         progress.Refusable(progressGiven, !tag.Shown().empty());
+  const bool refusable =
+      content.size < BREVANOTE_TOAST_SIZE_V1 || !title.present || !body.present ||
+      buttonCount > BREVANOTE_MAX_BUTTONS || buttonsIncomplete || content.duration < 0 ||
+      content.duration > 1 || content.scenario < 0 || content.scenario > 3 ||
+      tag.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH || group.Shown().size() > BREVANOTE_MAX_LABEL_LENGTH ||
+      givenCategory.size() > BREVANOTE_MAX_CATEGORY_LENGTH ||
+      inputs.Refusable(inputsGiven, buttonIdsGiven, buttonCount) || givenHero.size() > kLongestPicturePath ||
+      givenLogo.size() > kLongestPicturePath || givenPriority < BrevanotePriorityDefault ||
+      givenPriority > BrevanotePriorityHigh || (givenNeverExpire && content.expiryMs != 0) ||
+      progress.Refusable(progressGiven, !tag.Shown().empty());
   Check((hr == E_INVALIDARG) == refusable, "E_INVALIDARG exactly for a struct the content cannot hold");
   if (hr == E_INVALIDARG) {
     Check(id == kUntouched && standin::ScreenLog().empty(), "a refused struct shows nothing");
@@ -546,6 +582,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(view.category == givenCategory, "the category as given where the size covers it, else none");
     Check(view.expiresOnReboot == givenTransient, "transient as asked where the size covers it, else not");
     inputs.CheckShown(view, inputsGiven, buttonIdsGiven);
+    const auto url = [](const WideString& path) { return path.empty() ? path : u"file:///" + path; };
+    Check(view.heroImage == url(givenHero) && view.appLogo == url(givenLogo),
+          "the hero and the app logo where the size covers them, else none");
+    Check(view.appLogoCircle == (givenCircle && !givenLogo.empty()), "a circle only on a logo");
+    Check(view.highPriority == (givenPriority == BrevanotePriorityHigh) &&
+              view.lowPriority == (givenPriority == BrevanotePriorityLow),
+          "the priority as given where the size covers it");
+    Check(view.neverExpires == givenNeverExpire, "never-expire as given where the size covers it");
+    const bool reminder = givenNeverExpire && buttonCount > 0 && content.scenario == BrevanoteScenarioDefault;
+    Check(!reminder || view.scenario == u"reminder", "a toast that stays with a button is a reminder");
     progress.CheckShown(view.progress, progressGiven);
     if (view.progress.present) {
       Check(UpdateToastProgress(content.tag, content.group, content.progress) == S_OK,

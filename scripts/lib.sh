@@ -12,7 +12,7 @@ as_root() {
 # Debian packages the builds and tests need; quick when all are there.
 BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
                g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
-               binutils-mingw-w64-i686 clang-format clang-tidy
+               binutils-mingw-w64-i686 mingw-w64-tools clang-format clang-tidy
                libsdbus-c++-dev libsystemd-dev libnotify-dev pkg-config
                clang lld llvm dpkg-dev file lintian)
 

@@ -330,7 +330,7 @@ TEST_F(ActivatorTest, TheClassObjectLivesFromOneInitializationToTheNext) {
 }
 
 TEST_F(ActivatorTest, ARefusedRegistrationFailsTheInitializationAndLeavesNoActivator) {
-  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
+  constexpr auto kRefused = static_cast<HRESULT>(0x80070005u);
   const BrevanoteOptions first = Options();
   ASSERT_EQ(InitializeToastsWithOptions(&first), S_OK);
   standin::FailCall("CoRegisterClassObject", 1, kRefused);
@@ -521,8 +521,10 @@ TEST_F(ActivatorTest, ClicksWhileTheHostTearsDownAndStartsAgainAreToldOrRefused)
   std::atomic<long> told{0};
   std::atomic<long> refused{0};
   std::atomic<long> other{0};
+  constexpr int kClickers = 3;
   std::vector<std::thread> clickers;
-  for (int thread = 0; thread < 3; ++thread) {
+  clickers.reserve(kClickers);
+  for (int thread = 0; thread < kClickers; ++thread) {
     clickers.emplace_back([&] {
       InterfaceRef<INotificationActivationCallback> activator;
       if (FAILED(factory->CreateInstance(nullptr, IidOf<INotificationActivationCallback>(),

@@ -38,6 +38,9 @@ TEST(TerminalPicture, ShowsTheImageAsAPathAndTheButtonsScenarioAndCategory) {
   categoryAlone.category = u"im.received";
   ContentView iconName = plain;
   iconName.image = u"dialog-information";
+  ContentView pictures = plain;
+  pictures.heroImage = u"file:////etc/hostname";
+  pictures.appLogo = u"file:///dialog-information";
   ContentView controls = Texts(u"a\x1B[2Jb", u"two\nlines");
   controls.actions = {{u"\x07Ring", u"", {}}};
 
@@ -56,6 +59,10 @@ TEST(TerminalPicture, ShowsTheImageAsAPathAndTheButtonsScenarioAndCategory) {
        "+-- toast from App (category im.received)\n  | Tea\n  | is ready\n+--\n"},
       {"an icon name as it stands", iconName,
        "+-- toast from App\n  | Tea\n  | is ready\n  | image: dialog-information\n+--\n"},
+      {"the hero as a path, the logo's icon name as it stands", pictures,
+       "+-- toast from App\n  | Tea\n  | is ready\n  | hero: /etc/hostname\n  | app logo: "
+       "dialog-information\n"
+       "+--\n"},
       {"nothing acts on the terminal", controls,
        "+-- toast from App\n  | a\xEF\xBF\xBD[2Jb\n  | two\n  | lines\n  | buttons: "
        "[\xEF\xBF\xBDRing]\n+--\n"},

@@ -231,6 +231,11 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   toast.inputs = inputs.data();
   toast.inputCount = static_cast<std::uint32_t>(inputs.size());
   toast.buttonInputIds = buttonInputIds.empty() ? nullptr : buttonInputIds.data();
+  toast.heroImagePath = options.heroImage.c_str();
+  toast.appLogoPath = options.appLogo.c_str();
+  toast.appLogoCircle = options.appLogoCircle ? 1 : 0;
+  toast.priority = options.priority;
+  toast.neverExpire = options.neverExpire ? 1 : 0;
 
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);

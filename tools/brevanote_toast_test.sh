@@ -93,6 +93,9 @@ input id too long|--input needs an ID of 1 to 64 characters|--input "$label65" T
 input given twice|--input reply is given twice|--input reply --input reply=Again T
 six inputs|a toast has at most 5 inputs|--input a --input b --input c --input d --input e --input f T
 icon of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|-i bn-no-such-icon T
+hero of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|--hero-image bn-no-such-icon T
+app logo of no theme|--icon 'bn-no-such-icon' is no file|--app-logo=bn-no-such-icon T
+circle given a value|--app-logo-circle takes no value, not '1'|--app-logo-circle=1 T
 CASES
 expect "invalid UTF-8" 2 "argument 2 is not valid UTF-8" "$tool" --title $'\xff'
 
@@ -143,6 +146,18 @@ expect "a wait of its own" 13 "^dismissed [0-9]+ timed-out$" "$tool" --terminal 
 # stays until the wait ends and the tool hides it.
 expect "a reminder stays" 0 "^shown [0-9]+$" "$tool" --terminal --scenario reminder --wait 0.5 T
 expect "a critical toast stays" 0 "^shown [0-9]+$" "$tool" --terminal -u critical --wait 0.5 T
+# -t 0 never expires, where the terminal's own time would end it first.
+expect "a toast that never expires stays" 0 "^shown [0-9]+$" \
+  env BREVANOTE_STANDIN_DISPLAY_MS=100 "$tool" --terminal -t 0 --wait 0.5 T
+expect "the terminal's own time ends it" 13 "^dismissed [0-9]+ timed-out$" \
+  env BREVANOTE_STANDIN_DISPLAY_MS=100 "$tool" --terminal -t -1 --wait 0.5 T
+expect "the hero and the app logo as their paths" 0 "^  \| hero: /tmp/hero\.png$" \
+  "$tool" --terminal --hero-image /tmp/hero.png --app-logo /tmp/logo.png --app-logo-circle T
+expect "the app logo as its path" 0 "^  \| app logo: /tmp/logo\.png$" \
+  "$tool" --terminal --app-logo /tmp/logo.png T
+expect "hero path too long" 5 \
+  "^brevanote-toast: ShowToastWithContent failed with 0x80070057 .* or a hero image or app logo path of more than 251 was refused" \
+  "$tool" --terminal --hero-image "$long_path"
 
 expect "image path too long" 5 \
   "^brevanote-toast: ShowToastWithContent failed with 0x8007007A .*building the toast's content: the image path is too long" \

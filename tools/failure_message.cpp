@@ -166,8 +166,9 @@ Explanation OfShow(std::uint32_t value) {
   case Bits(BREVANOTE_E_INVALIDARG):
     return {"checking its arguments",
             "a text, a button, the scenario, the duration, a tag or group of more than " +
-                std::to_string(BREVANOTE_MAX_LABEL_LENGTH) + " characters, or a category of more than " +
-                std::to_string(BREVANOTE_MAX_CATEGORY_LENGTH) + " was refused"};
+                std::to_string(BREVANOTE_MAX_LABEL_LENGTH) + " characters, a category of more than " +
+                std::to_string(BREVANOTE_MAX_CATEGORY_LENGTH) +
+                ", or a hero image or app logo path of more than 251 was refused"};
   case Bits(BREVANOTE_ERROR_INSUFFICIENT_BUFFER):
     return {"building the toast's content", "the image path is too long (at most 251 characters)"};
   default:

@@ -25,6 +25,11 @@ The toast:
                              ~/.icons and the XDG data folders, then
                              /usr/share/pixmaps);
                              a value with a "/" or naming a file is a file
+  --hero-image ICON          a wide picture above the text, the same way (Linux:
+                             shown as the image when there is no --icon)
+  --app-logo ICON            a small picture in the program's logo's place, the
+                             same way (Linux: the toast's icon)
+  --app-logo-circle          the app logo cropped to a circle (Windows)
   -A, --action [NAME=]LABEL  a button; pressing it prints NAME (without one,
                              the button's place from 0). Up to 5; implies --wait
   --input NAME[=PLACEHOLDER] a text box; PLACEHOLDER shows while it is empty.
@@ -36,12 +41,16 @@ The toast:
                              toast without its boxes
   --launch ARGUMENTS         what a click on the toast itself reports
   --attribution TEXT         a line naming where the toast comes from
-  -u, --urgency LEVEL        low, normal or critical (as --scenario urgent);
-                             low is shown as normal
+  -u, --urgency LEVEL        low, normal or critical: the toast's priority
+                             (Linux: the server's urgency; Windows: critical is
+                             high priority and --scenario urgent, low is shown
+                             as normal)
   --scenario NAME            default, reminder (stays until the user acts),
                              alarm or urgent
   -t, --expire-time MS       gone this many milliseconds after it is shown;
-                             0 or -1: the platform's own time
+                             0: never, it stays until the user acts (Windows:
+                             as a reminder when it has a button); -1: the
+                             platform's own time
   --duration default|long    how long it stays up before going to the history
   --silent                   no sound
   -r, --replace-id ID        in place of the toast that an earlier call showed

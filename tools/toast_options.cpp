@@ -42,6 +42,9 @@ enum LongOnly : int {
   kHint,
   kAppId,
   kInput,
+  kHeroImage,
+  kAppLogo,
+  kAppLogoCircle,
 };
 
 const option kLongOptions[] = {
@@ -49,6 +52,9 @@ const option kLongOptions[] = {
     {"body", required_argument, nullptr, kBody},
     {"image", required_argument, nullptr, 'i'},
     {"icon", required_argument, nullptr, 'i'},
+    {"hero-image", required_argument, nullptr, kHeroImage},
+    {"app-logo", required_argument, nullptr, kAppLogo},
+    {"app-logo-circle", no_argument, nullptr, kAppLogoCircle},
     {"shortcut", required_argument, nullptr, kShortcut},
     {"app-id", required_argument, nullptr, kAppId},
     {"app-name", required_argument, nullptr, 'a'},
@@ -208,6 +214,19 @@ bool InputOf(const char* value, const std::vector<TextInput>& taken, TextInput& 
   return true;
 }
 
+// A picture's file: an icon theme's name is looked up. False after a
+// message.
+bool Picture(const char* value, Text& picture) {
+  std::string file;
+  std::string why;
+  if (!ResolveIcon(value, file, why)) {
+    PrintFailure(why);
+    return false;
+  }
+  picture = FromUtf8(file.c_str());
+  return true;
+}
+
 struct Given {
   bool title = false;
   bool body = false;
@@ -226,16 +245,15 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
     return Once("the title", given.title, options.title, value);
   case kBody:
     return Once("the body", given.body, options.body, value);
-  case 'i': {
-    std::string file;
-    std::string why;
-    if (!ResolveIcon(value, file, why)) {
-      PrintFailure(why);
-      return false;
-    }
-    options.image = FromUtf8(file.c_str());
+  case 'i':
+    return Picture(value, options.image);
+  case kHeroImage:
+    return Picture(value, options.heroImage);
+  case kAppLogo:
+    return Picture(value, options.appLogo);
+  case kAppLogoCircle:
+    options.appLogoCircle = true;
     return true;
-  }
   case 'a':
   case kShortcut:
     options.shortcut = FromUtf8(value);
@@ -248,6 +266,9 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
       return false;
     }
     options.scenario = index == 2 ? BrevanoteScenarioUrgent : BrevanoteScenarioDefault;
+    options.priority = index == 0   ? BrevanotePriorityLow
+                       : index == 2 ? BrevanotePriorityHigh
+                                    : BrevanotePriorityDefault;
     return true;
   case 't':
     if (!ParseWholeNumber(value, -1, 0x7FFFFFFF, number)) {
@@ -255,7 +276,9 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
                    "'");
       return false;
     }
+    // As notify-send: 0 never expires, -1 is the platform's own time.
     options.expiryMs = number > 0 ? static_cast<std::uint32_t>(number) : 0;
+    options.neverExpire = number == 0;
     return true;
   case 'A':
     if (options.buttons.size() == BREVANOTE_MAX_BUTTONS) {

@@ -30,7 +30,10 @@ struct Options {
   Task task = Task::Show;
   Text title;
   Text body;
-  Text image; // a file: an icon name is looked up by then
+  Text image;     // a file: an icon name is looked up by then
+  Text heroImage; // the same
+  Text appLogo;   // the same
+  bool appLogoCircle = false;
   Text shortcut;
   Text appId; // empty: the identity every host without one shares
   Text attribution;
@@ -41,6 +44,8 @@ struct Options {
   std::vector<Button> buttons;
   std::vector<TextInput> inputs; // the first button (or one of the tool's) sits beside the first
   std::uint32_t expiryMs = 0;
+  bool neverExpire = false; // -t 0
+  std::int32_t priority = BrevanotePriorityDefault;
   std::int32_t duration = BrevanoteDurationDefault;
   std::int32_t scenario = BrevanoteScenarioDefault;
   bool silent = false;

@@ -4,10 +4,10 @@
 #include <new>
 #include <utility>
 
-template <class Item> void ActivationMatches::PushBounded(std::deque<Item>& list, Item item) noexcept {
+template <class Item> void ActivationMatches::PushBounded(std::vector<Item>& list, Item item) noexcept {
   try {
     if (list.size() == kPendingKept) {
-      list.pop_front();
+      list.erase(list.begin());
     }
     list.push_back(std::move(item));
   } catch (const std::bad_alloc&) {

@@ -14,7 +14,6 @@
 #include "platform/platform.h"
 
 #include <cstddef>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -52,9 +51,11 @@ public:
   bool Empty() const noexcept { return toasts_.empty() && told_.empty() && delivered_.empty(); }
 
 private:
-  template <class Item> static void PushBounded(std::deque<Item>& list, Item item) noexcept;
+  template <class Item> static void PushBounded(std::vector<Item>& list, Item item) noexcept;
 
   std::map<ToastId, std::vector<WideString>> toasts_;
-  std::deque<WideString> told_;   // arguments of clicks that own events delivered
-  std::deque<ToastId> delivered_; // toasts whose click Activate delivered
+  // Oldest first, at most kPendingKept each: vectors, which the manager
+  // holds in less room than deques.
+  std::vector<WideString> told_;   // arguments of clicks that own events delivered
+  std::vector<ToastId> delivered_; // toasts whose click Activate delivered
 };

@@ -5,12 +5,15 @@
 #include "manager/toast_manager.h"
 #include "platform/module_lifetime.h"
 
+#include <memory>
 #include <new>
 
 void ToastManager::RegisterActivator(REFCLSID classId) {
   InterfaceRef<IUnknown> factory;
+  std::unique_ptr<ActivationMatches> matches;
   try {
     factory = NewToastActivatorFactory();
+    matches = std::make_unique<ActivationMatches>();
   } catch (const std::bad_alloc&) {
     throw ToastException(E_OUTOFMEMORY);
   }
@@ -21,11 +24,12 @@ void ToastManager::RegisterActivator(REFCLSID classId) {
   const ScopedLock hold(lock_);
   previous = std::move(activator_);
   activator_ = std::move(registered);
+  matches_ = std::move(matches);
 }
 
 ClassObjectRegistration ToastManager::TakeActivator() {
   const ScopedLock hold(lock_);
-  matches_.Clear();
+  matches_.reset();
   return std::move(activator_);
 }
 
@@ -44,7 +48,7 @@ void ToastManager::RecordClickArguments(ToastId id, const BrevanoteToast* conten
   } catch (const std::bad_alloc&) {
     return; // unrecorded: its click comes as one after exit
   }
-  matches_.Record(id, std::move(arguments));
+  matches_->Record(id, std::move(arguments));
 }
 
 HRESULT ToastManager::DeliverActivation(ToastEventDetails details) noexcept {
@@ -55,7 +59,10 @@ HRESULT ToastManager::DeliverActivation(ToastEventDetails details) noexcept {
   if (handler_ == nullptr) {
     return CO_E_SERVER_STOPPING;
   }
-  const ActivationMatches::Match match = matches_.TakeActivation(details.arguments);
+  // A click through a class object that COM held on to after its
+  // registration ended matches nothing.
+  const ActivationMatches::Match match =
+      matches_ ? matches_->TakeActivation(details.arguments) : ActivationMatches::Match{};
   if (match.outcome == ActivationMatches::Outcome::AlreadyTold) {
     return S_OK;
   }

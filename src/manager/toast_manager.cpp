@@ -21,8 +21,7 @@ ToastManager::~ToastManager() {
   if (abandoned_) {
     return;
   }
-  activator_.Revoke();
-  matches_.Clear();
+  TakeActivator().Revoke();
   ForgetAll();
   EndOwnRuntimeInitialization();
 }
@@ -134,7 +133,6 @@ void ToastManager::ForgetAll() {
   handler_ = nullptr;
   handlerContext_ = nullptr;
   labels_.Clear();
-  matches_.Clear();
   // Ascending id order; a failed hide is swallowed and the walk goes on.
   // The platform may deliver the toast's own event on this thread while it
   // hides it, and that event takes the entry out of the table: the walk
@@ -202,8 +200,8 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
     static const WideString noArguments;
     // A click that the activator delivered already is not told again.
     if (kind != ToastEventActivated) {
-      matches_.Forget(id);
-    } else if (!matches_.TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
+      matches_->Forget(id);
+    } else if (!matches_->TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
       return;
     }
   }

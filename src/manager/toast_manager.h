@@ -18,6 +18,7 @@
 #include "platform/recursive_lock.h"
 #include "platform/winrt_notifications.h"
 
+#include <memory>
 #include <vector>
 
 // One input's id and what the user entered in it.
@@ -118,7 +119,7 @@ private:
   // lock.
   void ForgetClickArguments(ToastId id) noexcept {
     if (activator_.Active()) {
-      matches_.Forget(id);
+      matches_->Forget(id);
     }
   }
   // Takes the toasts with these ids out of the table and hides them, then
@@ -132,8 +133,11 @@ private:
   // Before the lock, which starts a cache line of its own (spinning waiters
   // read it): they fill what would be padding.
   bool abandoned_ = false;
-  // The host's toast activator, while registered.
+  // The host's toast activator, while registered, and what its clicks are
+  // matched against, which exists just as long: a host without one keeps
+  // none.
   ClassObjectRegistration activator_;
+  std::unique_ptr<ActivationMatches> matches_;
   // Destroyed after the destructor's body, which still asks it.
   RuntimeInitializations runtimeInitializations_;
   RecursiveLock lock_;
@@ -142,8 +146,6 @@ private:
   // The application identity of every notifier; the shared one unless the
   // host gave its own.
   AppIdText appId_{kToastAppId};
-  // What the host's toast activator's clicks are matched against.
-  ActivationMatches matches_;
 };
 
 // The module's one manager, constructed at load and destroyed at unload.

@@ -90,6 +90,17 @@ public:
     Append(parent.node.Get(), element);
   }
 
+  // <image [placement] src>, appended to parent.
+  Element AppendImage(const Element& parent, PCWSTR placement, PCWSTR url) {
+    Element element = Create(WIDE("image"));
+    if (placement != nullptr) {
+      SetAttribute(element, WIDE("placement"), placement);
+    }
+    SetAttribute(element, WIDE("src"), url);
+    Append(parent.node.Get(), element);
+    return element;
+  }
+
   // <progress [title] value status valueStringOverride>, each value bound
   // to the toast's data, which an update replaces; the title is set once.
   void AppendProgress(const Element& parent, const BrevanoteProgress& progress) {
@@ -107,6 +118,22 @@ public:
 
 private:
   InterfaceRef<IXmlDocument> document_;
+};
+
+// A picture's "file:///" URL, composed when the path is given.
+class PictureUrl {
+public:
+  explicit PictureUrl(PCWSTR path) : given_(HasText(path)) {
+    if (given_) {
+      ComposeImageUrl(path, url_);
+    }
+  }
+  bool Given() const noexcept { return given_; }
+  PCWSTR Url() const noexcept { return url_; }
+
+private:
+  bool given_;
+  WCHAR url_[MAX_PATH] = {};
 };
 
 PCWSTR ScenarioName(int32_t scenario) noexcept {
@@ -143,6 +170,23 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   }
   if (given < offsetof(BrevanoteToast, buttonInputIds) + sizeof(toast.buttonInputIds)) {
     toast.buttonInputIds = nullptr;
+  }
+  // The fourth version's pictures, priority and persistence, each whole or
+  // absent.
+  if (given < offsetof(BrevanoteToast, heroImagePath) + sizeof(toast.heroImagePath)) {
+    toast.heroImagePath = nullptr;
+  }
+  if (given < offsetof(BrevanoteToast, appLogoPath) + sizeof(toast.appLogoPath)) {
+    toast.appLogoPath = nullptr;
+  }
+  if (given < offsetof(BrevanoteToast, appLogoCircle) + sizeof(toast.appLogoCircle)) {
+    toast.appLogoCircle = 0;
+  }
+  if (given < offsetof(BrevanoteToast, priority) + sizeof(toast.priority)) {
+    toast.priority = BrevanotePriorityDefault;
+  }
+  if (given < offsetof(BrevanoteToast, neverExpire) + sizeof(toast.neverExpire)) {
+    toast.neverExpire = 0;
   }
   if (given < offsetof(BrevanoteToast, progress) + sizeof(const void*)) { // a pointer, as wide as any
     toast.progress = nullptr;
@@ -219,6 +263,24 @@ HRESULT CheckInputs(const BrevanoteToast& toast) noexcept {
   return S_OK;
 }
 
+// What fits behind "file:///" in the image URL's buffer (ComposeImageUrl).
+constexpr std::size_t kMaxPicturePathLength = 251;
+
+bool IsValidPicturePath(PCWSTR path) noexcept { return LengthOf(path) <= kMaxPicturePathLength; }
+
+HRESULT CheckPicturesAndPriority(const BrevanoteToast& toast) noexcept {
+  if (!IsValidPicturePath(toast.heroImagePath) || !IsValidPicturePath(toast.appLogoPath)) {
+    return E_INVALIDARG;
+  }
+  const bool knownPriority =
+      toast.priority >= BrevanotePriorityDefault && toast.priority <= BrevanotePriorityHigh;
+  // An expiration and a toast that never expires say opposite things.
+  if (!knownPriority || (toast.neverExpire != 0 && toast.expiryMs != 0)) {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
 } // namespace
 
 HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
@@ -245,6 +307,9 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
       LengthOf(toast.category) > BREVANOTE_MAX_CATEGORY_LENGTH) {
     return E_INVALIDARG;
   }
+  if (const HRESULT pictures = CheckPicturesAndPriority(toast); FAILED(pictures)) {
+    return pictures;
+  }
   if (toast.progress != nullptr) {
     // An update finds the toast by its tag, so the host must name one.
     if (FAILED(CheckProgress(*toast.progress)) || !HasText(toast.tag)) {
@@ -254,13 +319,22 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
   return CheckInputs(toast);
 }
 
+namespace {
+
+// What keeps a toast that never expires on screen on Windows: the reminder
+// scenario, which Windows honours only on a toast with a button, and only
+// where the host chose no scenario of its own.
+bool NeverExpiresAsReminder(const BrevanoteToast& toast) noexcept {
+  return toast.neverExpire != 0 && toast.buttonCount > 0 && toast.scenario == BrevanoteScenarioDefault;
+}
+
+} // namespace
+
 InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast) {
-  // The URL first: a path too long is refused before anything is made.
-  WCHAR imageUrl[MAX_PATH] = {};
-  const bool hasImage = HasText(toast.imagePath);
-  if (hasImage) {
-    ComposeImageUrl(toast.imagePath, imageUrl);
-  }
+  // The URLs first: a path too long is refused before anything is made.
+  const PictureUrl image(toast.imagePath);
+  const PictureUrl appLogo(toast.appLogoPath);
+  const PictureUrl hero(toast.heroImagePath);
 
   DocumentBuilder builder;
   const Element root = builder.Create(WIDE("toast"));
@@ -270,7 +344,8 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
   if (toast.duration == BrevanoteDurationLong) {
     DocumentBuilder::SetAttribute(root, WIDE("duration"), WIDE("long"));
   }
-  if (PCWSTR scenario = ScenarioName(toast.scenario)) {
+  if (PCWSTR scenario =
+          ScenarioName(NeverExpiresAsReminder(toast) ? BrevanoteScenarioReminder : toast.scenario)) {
     DocumentBuilder::SetAttribute(root, WIDE("scenario"), scenario);
   }
   {
@@ -284,12 +359,19 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
   const Element binding = builder.Create(WIDE("binding"));
   DocumentBuilder::SetAttribute(binding, WIDE("template"), WIDE("ToastGeneric"));
   DocumentBuilder::Append(visual.node.Get(), binding);
-  if (hasImage) {
-    // Where the legacy image-and-text template puts its image.
-    const Element image = builder.Create(WIDE("image"));
-    DocumentBuilder::SetAttribute(image, WIDE("placement"), WIDE("appLogoOverride"));
-    DocumentBuilder::SetAttribute(image, WIDE("src"), imageUrl);
-    DocumentBuilder::Append(binding.node.Get(), image);
+  if (image.Given()) {
+    // Where the legacy image-and-text template puts its image, unless the
+    // app logo takes that place: then inline, below the texts.
+    builder.AppendImage(binding, appLogo.Given() ? nullptr : WIDE("appLogoOverride"), image.Url());
+  }
+  if (appLogo.Given()) {
+    const Element logo = builder.AppendImage(binding, WIDE("appLogoOverride"), appLogo.Url());
+    if (toast.appLogoCircle != 0) {
+      DocumentBuilder::SetAttribute(logo, WIDE("hint-crop"), WIDE("circle"));
+    }
+  }
+  if (hero.Given()) {
+    builder.AppendImage(binding, WIDE("hero"), hero.Url());
   }
   builder.AppendText(binding, toast.title);
   builder.AppendText(binding, toast.body);

@@ -1,7 +1,8 @@
 // ShowToastWithContent: a toast of the second interface. Like ShowToast,
 // with a ToastGeneric document, a tag and group on every toast (the
 // module's own when the host gives none, so that removal by id works), an
-// expiration time, transience and a category when asked for, and a handler
+// expiration time, transience, a category, a high priority and the
+// desktop's hints when asked for, and a handler
 // that passes on the dismissal reason, the error code, the activation
 // arguments and what the user entered in the toast's inputs.
 #include "manager/names.h"
@@ -9,6 +10,7 @@
 #include "platform/activation_factory.h"
 #include "platform/string_reference.h"
 #include "platform/toast_category.h"
+#include "platform/toast_desktop_hints.h"
 #include "platform/toast_exception.h"
 #include "platform/winrt_foundation.h"
 #include "toast/generic_toast_content.h"
@@ -57,17 +59,41 @@ void SetExpiration(IToastNotification* toast, UINT32 milliseconds) {
   RaiseIfFailed(toast->put_ExpirationTime(reference.Get()));
 }
 
+// The toast's later interface, or null on a build that lacks it.
+template <class Interface> InterfaceRef<Interface> QueryIfPresent(IToastNotification* toast) {
+  InterfaceRef<Interface> later;
+  const HRESULT queried = toast->QueryInterface(IidOf<Interface>(), later.PutVoid());
+  if (queried != E_NOINTERFACE) {
+    RaiseIfFailed(queried);
+  }
+  return later;
+}
+
 // Not kept once it leaves the screen: the notification center drops it
 // at the next restart. Builds before 18362 lack the interface and keep it
 // as any other toast.
 void SetTransient(IToastNotification* toast) {
-  InterfaceRef<IToastNotification6> sixth;
-  const HRESULT queried = toast->QueryInterface(IidOf<IToastNotification6>(), sixth.PutVoid());
-  if (queried == E_NOINTERFACE) {
-    return;
+  if (const auto sixth = QueryIfPresent<IToastNotification6>(toast)) {
+    RaiseIfFailed(sixth->put_ExpiresOnReboot(TRUE));
   }
-  RaiseIfFailed(queried);
-  RaiseIfFailed(sixth->put_ExpiresOnReboot(TRUE));
+}
+
+// Builds before 15063 lack the interface: there the toast keeps the
+// default priority.
+void SetHighPriority(IToastNotification* toast) {
+  if (const auto fourth = QueryIfPresent<IToastNotification4>(toast)) {
+    RaiseIfFailed(fourth->put_Priority(winrt_toast::ToastNotificationPriority_High));
+  }
+}
+
+void SetDesktopHints(IToastNotification* toast, const BrevanoteToast& content) {
+  ToastDesktopHints hints;
+  hints.appLogo = HasText(content.appLogoPath);
+  hints.lowPriority = content.priority == BrevanotePriorityLow;
+  hints.neverExpire = content.neverExpire != 0;
+  if (hints.appLogo || hints.lowPriority || hints.neverExpire) {
+    RaiseIfFailed(SetToastDesktopHints(toast, hints));
+  }
 }
 
 // The progress bar's first values, as the data its attributes are bound
@@ -115,6 +141,10 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   if (HasText(toast.category)) {
     RaiseIfFailed(SetToastCategory(prepared.toast.Get(), toast.category));
   }
+  if (toast.priority == BrevanotePriorityHigh) {
+    SetHighPriority(prepared.toast.Get());
+  }
+  SetDesktopHints(prepared.toast.Get(), toast);
   if (toast.progress != nullptr) {
     SetProgressData(prepared.toast.Get(), ProgressOfThisVersion(*toast.progress));
   }

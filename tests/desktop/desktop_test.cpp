@@ -1291,6 +1291,115 @@ TEST_F(ExtendedServerTest, TheIdentitysIconAndDesktopFileGoWithItsToasts) {
   EXPECT_EQ(notifiedAfter(handler_.Options(u"Shared Shortcut")).appIcon, "");
 }
 
+// The app logo wins app_icon over the identity's icon; image-path holds
+// the image, else the hero; the priority wins over the scenario's urgency;
+// a toast that never expires has expire_timeout 0, a reminder with a
+// button, as it is without one.
+TEST_F(ExtendedServerTest, PicturesPriorityAndNeverExpiringShapeTheNotifyCall) {
+  BrevanoteOptions options = handler_.Options(u"Kettle Shortcut");
+  options.appUserModelId = u"Tealeaf.Kettle";
+  options.iconPath = u"/opt/kettle.png";
+  ASSERT_EQ(InitializeToastsWithOptions(&options), S_OK);
+  using Bytes = std::map<std::string, std::uint8_t>;
+  const BrevanoteButton snooze{u"Snooze", u"snooze"};
+  struct Case {
+    const char* label;
+    const char16_t* image;
+    const char16_t* hero;
+    const char16_t* logo;
+    int32_t priority;
+    int32_t scenario;
+    std::int32_t expireTimeout;
+    bool neverExpire;
+    bool button;
+    std::string appIcon;
+    std::string imagePath; // empty: no hint
+    Bytes urgency;
+  };
+  const std::string kettle = "file:///opt/kettle.png";
+  const std::string logo = "file:///tmp/logo.png";
+  const Case cases[] = {
+      {"the identity's icon", nullptr, nullptr, nullptr, 0, 0, -1, false, false, kettle, "", {}},
+      {"the logo as app_icon", nullptr, nullptr, u"/tmp/logo.png", 0, 0, -1, false, false, logo, "", {}},
+      {"an icon theme's name as the logo and the hero",
+       nullptr,
+       u"weather-clear",
+       u"dialog-information",
+       0,
+       0,
+       -1,
+       false,
+       false,
+       "dialog-information",
+       "weather-clear",
+       {}},
+      {"a relative path",
+       u"pics/tea.png",
+       nullptr,
+       nullptr,
+       0,
+       0,
+       -1,
+       false,
+       false,
+       kettle,
+       "file://" + std::filesystem::current_path().string() + "/pics/tea.png",
+       {}},
+      {"the hero where there is no image",
+       nullptr,
+       u"/tmp/hero.png",
+       u"/tmp/logo.png",
+       0,
+       0,
+       -1,
+       false,
+       false,
+       logo,
+       "file:///tmp/hero.png",
+       {}},
+      {"the image wins over the hero",
+       u"/tmp/tea.png",
+       u"/tmp/hero.png",
+       u"/tmp/logo.png",
+       0,
+       0,
+       -1,
+       false,
+       false,
+       logo,
+       "file:///tmp/tea.png",
+       {}},
+      {"high", nullptr, nullptr, nullptr, BrevanotePriorityHigh, 0, -1, false, false, kettle, "",
+       Bytes{{"urgency", 2}}},
+      {"low over an alarm", nullptr, nullptr, nullptr, BrevanotePriorityLow, BrevanoteScenarioAlarm, 0, false,
+       false, kettle, "", Bytes{{"urgency", 0}}},
+      {"never expiring without a button", nullptr, nullptr, nullptr, 0, 0, 0, true, false, kettle, "", {}},
+      {"never expiring with a button: a reminder", nullptr, nullptr, nullptr, 0, 0, 0, true, true, kettle, "",
+       Bytes{{"urgency", 1}}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    BrevanoteToast toast = Rich(u"T", u"B");
+    toast.imagePath = each.image;
+    toast.heroImagePath = each.hero;
+    toast.appLogoPath = each.logo;
+    toast.priority = each.priority;
+    toast.scenario = each.scenario;
+    toast.neverExpire = each.neverExpire ? 1 : 0;
+    if (each.button) {
+      toast.buttons = &snooze;
+      toast.buttonCount = 1;
+    }
+    ShowRich(toast);
+    const standin::NotifyCall call = server_.NotifyCalls().back().call;
+    EXPECT_EQ(call.appIcon, each.appIcon);
+    EXPECT_EQ(call.hints.count("image-path") == 0 ? std::string() : call.hints.at("image-path"),
+              each.imagePath);
+    EXPECT_EQ(call.byteHints, each.urgency);
+    EXPECT_EQ(call.expireTimeout, each.expireTimeout);
+  }
+}
+
 // The second interface on dunst.
 class ExtendedDunstTest : public DunstTest {
 protected:

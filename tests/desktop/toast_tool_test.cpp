@@ -208,7 +208,34 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 2}}));
        }},
-      {{"-ulow", "T"}, [](const standin::NotifyCall& call) { EXPECT_TRUE(call.byteHints.empty()); }},
+      {{"-ulow", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 0}}));
+       }},
+      // The priority wins over the scenario's urgency.
+      {{"-u", "low", "--scenario=reminder", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 0}}));
+         EXPECT_EQ(call.expireTimeout, 0);
+       }},
+      {{"--hero-image", "/tmp/hero.png", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/hero.png"}}));
+       }},
+      {{"--hero-image=/tmp/hero.png", "-i", "/tmp/cup.png", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/cup.png"}}));
+       }},
+      {{"--app-logo", "/tmp/logo.png", "--app-logo-circle", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.appIcon, "file:///tmp/logo.png");
+         EXPECT_TRUE(call.hints.empty());
+       }},
+      {{"--app-logo", "/tmp/logo.png", "-i", "/tmp/cup.png", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.appIcon, "file:///tmp/logo.png");
+         EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/cup.png"}}));
+       }},
       {{"--urgency=normal", "T"},
        [](const standin::NotifyCall& call) { EXPECT_TRUE(call.byteHints.empty()); }},
       {{"--scenario", "reminder", "T"},
@@ -231,7 +258,14 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
          EXPECT_LE(call.expireTimeout, 5000);
        }},
       {{"--expire-time=-1", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
-      {{"-t0", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
+      // 0 never expires, as with notify-send.
+      {{"-t0", "T"},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.expireTimeout, 0);
+         EXPECT_TRUE(call.byteHints.empty());
+       }},
+      {{"-t", "0", "-t", "-1", "T"},
+       [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
       {{"--duration", "long", "T"},
        [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, 25000); }},
       {{"-c", "transfer.complete", "-e", "T"},

@@ -66,6 +66,7 @@ int ShowRich(void) {
   BrevanoteButton buttons[BREVANOTE_MAX_BUTTONS];
   ToastId id = 0;
   int32_t setting = BrevanoteNotificationsEnabled;
+  uint32_t capabilities = 0;
   BrevanoteChar words[64];
   uint32_t length = 0;
   BrevanoteHRESULT result;
@@ -98,6 +99,7 @@ int ShowRich(void) {
   result += ShowToastWithContent(&toast, &id);
   result += RemoveToast(id) + RemoveToastsByTag(text, 0) + RemoveToastGroup(0) + RemoveAllToasts();
   result += GetNotificationSetting(&setting);
+  result += GetToastCapabilities(&capabilities) + IsLaunchedByToast();
   UnInitializeToasts();
   result += GetLastToastErrorText(words, (uint32_t)(sizeof(words) / sizeof(words[0])), &length) + (BrevanoteHRESULT)length;
   return (int)result + setting + BrevanoteDismissalTimedOut + BrevanoteScenarioUrgent;

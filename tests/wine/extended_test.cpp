@@ -3,6 +3,7 @@
 // one; events carry reasons, codes and arguments; rich content reaches the
 // service as a ToastGeneric document; removal empties the history.
 #include "c_host.h"
+#include "calling_convention.h"
 #include "host.h"
 #include "service/service_control.h"
 
@@ -15,59 +16,6 @@
 namespace {
 
 constexpr HRESULT kRefused = static_cast<HRESULT>(0x80070005u);
-
-// Calls `function` with `count` 32-bit arguments pushed right to left, as a
-// caller of a __stdcall function does, and reports how many bytes of them
-// the callee took off the stack. On x64 there is one convention, and the
-// call is an ordinary one.
-struct Called {
-  std::uint32_t result;
-  int popped;
-};
-
-#if defined(__i386__)
-Called CallPushing(void* function, const std::uint32_t* arguments, int count) {
-  std::uint32_t result = 0;
-  std::uint32_t left = 0;
-  // EDI keeps the stack pointer from before the pushes; the callee keeps
-  // EDI, as both conventions require. ECX then holds what was not popped.
-  asm volatile("movl %%esp, %%edi\n\t"
-               "movl %[count], %%ecx\n\t"
-               "1:\n\t"
-               "testl %%ecx, %%ecx\n\t"
-               "jz 2f\n\t"
-               "pushl -4(%[arguments],%%ecx,4)\n\t"
-               "decl %%ecx\n\t"
-               "jmp 1b\n\t"
-               "2:\n\t"
-               "call *%[function]\n\t"
-               "movl %%edi, %%ecx\n\t"
-               "subl %%esp, %%ecx\n\t"
-               "movl %%edi, %%esp\n\t"
-               : "=&a"(result), "=&c"(left)
-               : [function] "b"(function), [arguments] "S"(arguments), [count] "m"(count)
-               : "edi", "edx", "memory", "cc");
-  return Called{result, count * 4 - static_cast<int>(left)};
-}
-#endif
-
-#if defined(__i386__)
-// One argument as the 32-bit word pushed for it.
-template <class Pointee> std::uint32_t Word(Pointee* pointer) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
-std::uint32_t Word(std::uint32_t value) { return value; }
-#endif
-
-template <class Function, class... Arguments> Called Call(Function function, Arguments... arguments) {
-#if defined(__i386__)
-  const std::uint32_t words[] = {0, Word(arguments)...};
-  return CallPushing(reinterpret_cast<void*>(function), words + 1, static_cast<int>(sizeof...(arguments)));
-#else
-  return Called{static_cast<std::uint32_t>(function(arguments...)),
-                static_cast<int>(sizeof...(arguments)) * 4};
-#endif
-}
 
 #if defined(__i386__)
 // The measure tells the conventions apart: the caller pops these.
@@ -376,97 +324,141 @@ TEST_F(ExtendedTest, TheInputsOfAToastAndWhatTheUserEnteredInThem) {
   EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
 }
 
-namespace {
-
-// The lines of `log` that start with `prefix`, without it.
-std::vector<std::string> After(const std::vector<std::string>& log, const std::string& prefix) {
-  std::vector<std::string> found;
-  for (const std::string& line : log) {
-    if (line.rfind(prefix, 0) == 0) {
-      found.push_back(line.substr(prefix.size()));
-    }
-  }
-  return found;
-}
-
-} // namespace
-
-TEST_F(ExtendedTest, AProgressBarIsBoundToItsDataAndMovedInPlaceWithRisingNumbers) {
+// The fourth version's pictures go into the service's document as the
+// binding's images, High sets the toast's IToastNotification4 priority, and
+// a toast that never expires with a button is a reminder without an
+// expiration; a third-version host's struct reads none of it.
+TEST_F(ExtendedTest, PicturesPriorityAndAToastThatStays) {
+  static_assert(BREVANOTE_TOAST_SIZE_V3 == (sizeof(void*) == 8 ? 136 : 76), "the third version's layout");
   EnsureSettingsRoot();
   const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
   ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
-  const BrevanoteProgress first{sizeof(BrevanoteProgress), 0.25, nullptr, L"Downloading", L"report.pdf"};
-  BrevanoteToast toast = Content(L"Download", L"From the server");
-  toast.tag = L"download";
-  toast.group = L"files";
-  toast.progress = &first;
+  const BrevanoteButton button{L"Snooze", L"snooze"};
+  BrevanoteToast toast = Content(L"Tea", L"is ready");
+  toast.imagePath = L"C:\\pics\\cup.png";
+  toast.heroImagePath = L"C:\\pics\\hero.png";
+  toast.appLogoPath = L"C:\\pics\\logo.png";
+  toast.appLogoCircle = 1;
+  toast.priority = BrevanotePriorityHigh;
+  toast.neverExpire = 1;
+  toast.buttons = &button;
+  toast.buttonCount = 1;
   ToastId id = 0;
   ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
-  const std::vector<std::string> shown = After(ScreenLog(), "shown ");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(
-      shown[0].find(R"(<text>From the server</text><progress title="report.pdf" value="{progressValue}" )"
-                    R"(valueStringOverride="{progressValueString}" status="{progressStatus}"/></binding>)"),
-      std::string::npos)
-      << shown[0];
-  const std::vector<std::string> data = After(ArgumentLog(), "put_Data ");
-  ASSERT_EQ(data.size(), 1u);
-  const std::string firstValues = " progressStatus=Downloading progressValue=0.25 progressValueString=25%";
-  ASSERT_GT(data[0].size(), firstValues.size());
-  EXPECT_EQ(data[0].substr(data[0].size() - firstValues.size()), firstValues);
-
-  const BrevanoteProgress half{sizeof(BrevanoteProgress), 0.5, L"1/2 MB", L"Halfway", nullptr};
-  const Called moved = Call(Module().UpdateToastProgress, L"download", L"files", &half);
-  EXPECT_EQ(moved.result, 0u);
-  EXPECT_EQ(moved.popped, 12);
-  const BrevanoteProgress spinning{sizeof(BrevanoteProgress), BREVANOTE_PROGRESS_INDETERMINATE, nullptr, L"",
-                                   nullptr};
-  EXPECT_EQ(Module().UpdateToastProgress(L"download", L"files", &spinning), S_OK);
-  const std::vector<std::string> updated = After(ScreenLog(), "updated 1 ");
-  ASSERT_EQ(updated.size(), 2u);
-  EXPECT_NE(updated[0].find(" 0.5|1/2 MB|Halfway|report.pdf"), std::string::npos) << updated[0];
-  EXPECT_NE(updated[1].find(" indeterminate|||report.pdf"), std::string::npos) << updated[1];
-  const std::vector<std::string> updates = After(ArgumentLog(), "UpdateWithTagAndGroup download files ");
-  ASSERT_EQ(updates.size(), 2u);
-  EXPECT_NE(updates[0].find(" progressStatus=Halfway progressValue=0.5 progressValueString=1/2 MB"),
+  std::vector<std::string> log = ScreenLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("<toast scenario=\"reminder\"><visual><binding template=\"ToastGeneric\">"
+                        "<image src=\"file:///C:\\pics\\cup.png\"/>"
+                        "<image placement=\"appLogoOverride\" src=\"file:///C:\\pics\\logo.png\" "
+                        "hint-crop=\"circle\"/>"
+                        "<image placement=\"hero\" src=\"file:///C:\\pics\\hero.png\"/><text>Tea</text>"),
             std::string::npos)
-      << updates[0];
-  EXPECT_LT(std::stoul(data[0]), std::stoul(updates[0]));
-  EXPECT_LT(std::stoul(updates[0]), std::stoul(updates[1]));
+      << log[0];
+  EXPECT_EQ(StandinLatestPriority(), 1);
 
-  // One numbered above anything this process sends: the late update is
-  // dropped, and still no failure.
-  ASSERT_EQ(StandinRenumberLatest(0xFFFFFFF0u), 1);
-  EXPECT_EQ(Module().UpdateToastProgress(L"download", L"files", &half), S_OK);
-  EXPECT_EQ(After(ScreenLog(), "updated ").size(), 2u);
-}
-
-TEST_F(ExtendedTest, AnUpdatesResultAndFailuresAreCodes) {
-  EnsureSettingsRoot();
-  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
-  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
-  const BrevanoteProgress progress{sizeof(BrevanoteProgress), 0.5, nullptr, nullptr, nullptr};
-  BrevanoteToast toast = Content(L"Backup", L"Copying");
-  toast.tag = L"backup";
-  toast.progress = &progress;
-  ToastId id = 0;
-  StandinFailCall("IToastNotification4::put_Data", 1, kRefused, 0);
-  EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), kRefused);
+  toast.size = static_cast<uint32_t>(BREVANOTE_TOAST_SIZE_V3);
   ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  log = ScreenLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].find("reminder"), std::string::npos) << log[1];
+  EXPECT_EQ(log[1].find("hero"), std::string::npos) << log[1];
+  EXPECT_EQ(StandinLatestPriority(), 0);
 
-  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), S_OK);
-  EXPECT_EQ(Module().UpdateToastProgress(L"other", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
-  StandinSetUpdateResult(1);
-  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_E_FAIL);
-  StandinSetUpdateResult(2);
-  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
-  StandinSetUpdateResult(0);
-  StandinFailCall("IToastNotifier2::UpdateWithTagAndGroup", 1, kRefused, 0);
-  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), kRefused);
-  const BrevanoteProgress beyond{sizeof(BrevanoteProgress), 1.5, nullptr, nullptr, nullptr};
-  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &beyond), E_INVALIDARG);
-  // Closed by the user: not brought back.
-  ASSERT_EQ(StandinDeliverToLatest(StandinDismissed, 0), 1);
-  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
-  EXPECT_EQ(StandinOnScreen(), 0u);
-}
+  toast.size = sizeof(toast);
+  toast.expiryMs = 1000;
+  EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
+
+  namespace {
+
+  // The lines of `log` that start with `prefix`, without it.
+  std::vector<std::string> After(const std::vector<std::string>& log, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : log) {
+      if (line.rfind(prefix, 0) == 0) {
+        found.push_back(line.substr(prefix.size()));
+      }
+    }
+    return found;
+  }
+
+  } // namespace
+
+  TEST_F(ExtendedTest, AProgressBarIsBoundToItsDataAndMovedInPlaceWithRisingNumbers) {
+    EnsureSettingsRoot();
+    const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+    ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+    const BrevanoteProgress first{sizeof(BrevanoteProgress), 0.25, nullptr, L"Downloading", L"report.pdf"};
+    BrevanoteToast toast = Content(L"Download", L"From the server");
+    toast.tag = L"download";
+    toast.group = L"files";
+    toast.progress = &first;
+    ToastId id = 0;
+    ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+    const std::vector<std::string> shown = After(ScreenLog(), "shown ");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(
+        shown[0].find(R"(<text>From the server</text><progress title="report.pdf" value="{progressValue}" )"
+                      R"(valueStringOverride="{progressValueString}" status="{progressStatus}"/></binding>)"),
+        std::string::npos)
+        << shown[0];
+    const std::vector<std::string> data = After(ArgumentLog(), "put_Data ");
+    ASSERT_EQ(data.size(), 1u);
+    const std::string firstValues = " progressStatus=Downloading progressValue=0.25 progressValueString=25%";
+    ASSERT_GT(data[0].size(), firstValues.size());
+    EXPECT_EQ(data[0].substr(data[0].size() - firstValues.size()), firstValues);
+
+    const BrevanoteProgress half{sizeof(BrevanoteProgress), 0.5, L"1/2 MB", L"Halfway", nullptr};
+    const Called moved = Call(Module().UpdateToastProgress, L"download", L"files", &half);
+    EXPECT_EQ(moved.result, 0u);
+    EXPECT_EQ(moved.popped, 12);
+    const BrevanoteProgress spinning{sizeof(BrevanoteProgress), BREVANOTE_PROGRESS_INDETERMINATE, nullptr,
+                                     L"", nullptr};
+    EXPECT_EQ(Module().UpdateToastProgress(L"download", L"files", &spinning), S_OK);
+    const std::vector<std::string> updated = After(ScreenLog(), "updated 1 ");
+    ASSERT_EQ(updated.size(), 2u);
+    EXPECT_NE(updated[0].find(" 0.5|1/2 MB|Halfway|report.pdf"), std::string::npos) << updated[0];
+    EXPECT_NE(updated[1].find(" indeterminate|||report.pdf"), std::string::npos) << updated[1];
+    const std::vector<std::string> updates = After(ArgumentLog(), "UpdateWithTagAndGroup download files ");
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_NE(updates[0].find(" progressStatus=Halfway progressValue=0.5 progressValueString=1/2 MB"),
+              std::string::npos)
+        << updates[0];
+    EXPECT_LT(std::stoul(data[0]), std::stoul(updates[0]));
+    EXPECT_LT(std::stoul(updates[0]), std::stoul(updates[1]));
+
+    // One numbered above anything this process sends: the late update is
+    // dropped, and still no failure.
+    ASSERT_EQ(StandinRenumberLatest(0xFFFFFFF0u), 1);
+    EXPECT_EQ(Module().UpdateToastProgress(L"download", L"files", &half), S_OK);
+    EXPECT_EQ(After(ScreenLog(), "updated ").size(), 2u);
+  }
+
+  TEST_F(ExtendedTest, AnUpdatesResultAndFailuresAreCodes) {
+    EnsureSettingsRoot();
+    const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+    ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+    const BrevanoteProgress progress{sizeof(BrevanoteProgress), 0.5, nullptr, nullptr, nullptr};
+    BrevanoteToast toast = Content(L"Backup", L"Copying");
+    toast.tag = L"backup";
+    toast.progress = &progress;
+    ToastId id = 0;
+    StandinFailCall("IToastNotification4::put_Data", 1, kRefused, 0);
+    EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), kRefused);
+    ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+
+    EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), S_OK);
+    EXPECT_EQ(Module().UpdateToastProgress(L"other", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
+    StandinSetUpdateResult(1);
+    EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_E_FAIL);
+    StandinSetUpdateResult(2);
+    EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
+    StandinSetUpdateResult(0);
+    StandinFailCall("IToastNotifier2::UpdateWithTagAndGroup", 1, kRefused, 0);
+    EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), kRefused);
+    const BrevanoteProgress beyond{sizeof(BrevanoteProgress), 1.5, nullptr, nullptr, nullptr};
+    EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &beyond), E_INVALIDARG);
+    // Closed by the user: not brought back.
+    ASSERT_EQ(StandinDeliverToLatest(StandinDismissed, 0), 1);
+    EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
+    EXPECT_EQ(StandinOnScreen(), 0u);
+  }

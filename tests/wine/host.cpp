@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <sstream>
 
+std::wstring ProgramPath() {
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+  return program;
+}
+
 std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(length);
+  const std::wstring path = ProgramPath();
   return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
@@ -19,7 +23,7 @@ bool Exports::Complete() const {
          HideToast != nullptr && IsMetroMode != nullptr && InitializeToastsWithOptions != nullptr &&
          ShowToastWithContent != nullptr && RemoveToast != nullptr && RemoveToastsByTag != nullptr &&
          RemoveToastGroup != nullptr && RemoveAllToasts != nullptr && GetNotificationSetting != nullptr &&
-         GetLastToastErrorText != nullptr && UpdateToastProgress != nullptr;
+         GetLastToastErrorText != nullptr && IsLaunchedByToast != nullptr && UpdateToastProgress != nullptr;
 }
 
 namespace {
@@ -45,6 +49,7 @@ LoadedModule::LoadedModule() : module_(LoadLibraryW(ModulePath().c_str())) {
   Find(module_, "RemoveAllToasts", exports_.RemoveAllToasts);
   Find(module_, "GetNotificationSetting", exports_.GetNotificationSetting);
   Find(module_, "GetLastToastErrorText", exports_.GetLastToastErrorText);
+  Find(module_, "IsLaunchedByToast", exports_.IsLaunchedByToast);
   Find(module_, "UpdateToastProgress", exports_.UpdateToastProgress);
 }
 
@@ -119,9 +124,11 @@ std::size_t CountOf(const std::vector<std::string>& calls, const std::string& op
 }
 
 DWORD RunChild(const std::wstring& scenario, std::string* output) {
-  std::wstring program(MAX_PATH, L'\0');
-  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
-  std::wstring commandLine = L"\"" + program + L"\" --child " + scenario;
+  return RunProgram(ProgramPath(), L"--child " + scenario, output);
+}
+
+DWORD RunProgram(const std::wstring& program, const std::wstring& words, std::string* output) {
+  std::wstring commandLine = L"\"" + program + L"\" " + words;
 
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr;

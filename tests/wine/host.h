@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-// The folder of this program, with a trailing backslash.
+// This program's full path, and its folder with a trailing backslash.
+std::wstring ProgramPath();
 std::wstring ProgramFolder();
 // Brevanote.dll, alone in a folder of its own.
 std::wstring ModulePath();
@@ -36,6 +37,7 @@ struct Exports {
   decltype(&::RemoveAllToasts) RemoveAllToasts = nullptr;
   decltype(&::GetNotificationSetting) GetNotificationSetting = nullptr;
   decltype(&::GetLastToastErrorText) GetLastToastErrorText = nullptr;
+  decltype(&::IsLaunchedByToast) IsLaunchedByToast = nullptr;
   decltype(&::UpdateToastProgress) UpdateToastProgress = nullptr;
   bool Complete() const;
 };
@@ -99,6 +101,9 @@ std::size_t CountOf(const std::vector<std::string>& calls, const std::string& op
 // Runs this program again with "--child <scenario>" and returns its exit
 // code; its output goes to `output`.
 DWORD RunChild(const std::wstring& scenario, std::string* output);
+// Runs `program` with `words` after its quoted path the same way, ended
+// after two minutes.
+DWORD RunProgram(const std::wstring& program, const std::wstring& words, std::string* output);
 
 // The fixture of every case that loads the module: a clean service before;
 // after, the module torn down and given back, nothing alive in the service

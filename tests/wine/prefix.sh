@@ -3,8 +3,10 @@
 # Sourced, not run; the caller sets ROOT and WINEPREFIX first.
 
 export WINEDEBUG=-all
-# No Mono or Gecko installer at prefix creation.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko installer at prefix creation; no menu builder, which
+# Wine starts for every shortcut saved in the Start menu and which holds
+# the new .lnk open while a test deletes it (a sharing violation).
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # With wine32 installed, wine is the 32-bit loader and wine64 the 64-bit one.
 WINE_X64=/usr/lib/wine/wine64
 WINE_X86=/usr/bin/wine
@@ -47,6 +49,22 @@ wine_fresh_prefix() {
   return 1
 }
 
+# COM's local servers go through rpcss, whose start in a fresh prefix stays
+# pending for minutes on a loaded machine; until it runs, a client that
+# asks COM to start a server waits for good. Asks for it and waits until
+# it runs, at most $1 seconds.
+wine_wait_for_rpcss() {
+  local limit="$1" waited=0
+  "$WINE_X64" net start rpcss >/dev/null 2>&1 </dev/null &
+  until "$WINE_X64" sc query rpcss 2>/dev/null </dev/null | grep -q RUNNING; do
+    if [ "$waited" -ge "$limit" ]; then
+      return 1
+    fi
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+
 # Registers the service DLL at the Windows path $2 for the arch whose Wine
 # loader is $3, in the registry view $4 (/reg:64 or /reg:32).
 # Wine's activation reads DllPath under ActivatableClassId (the 32-bit view
@@ -64,4 +82,15 @@ wine_register_service() {
   local visibility="HKCR\\CLSID\\{7E5FE3D9-985F-4908-91F9-EE19F9FD1514}\\InprocServer32"
   "$wine" reg add "$visibility" /ve /t REG_SZ /d "$service" /f "$view" >/dev/null &&
     "$wine" reg add "$visibility" /v ThreadingModel /t REG_SZ /d Both /f "$view" >/dev/null
+}
+
+# Registers the activation tests' proxy/stub DLL at the Windows path $2 for
+# the interface IID $1, in the registry view $3, where COM looks for it
+# (HKCR, i.e. HKLM\Software\Classes: Wine 8 reads no per-user classes).
+# Its class is the interface's IID.
+wine_register_proxy_stub() {
+  local iid="$1" dll="$2" view="$3"
+  "$WINE_X64" reg add "HKCR\\Interface\\$iid\\ProxyStubClsid32" /ve /t REG_SZ /d "$iid" /f "$view" >/dev/null &&
+    "$WINE_X64" reg add "HKCR\\CLSID\\$iid\\InprocServer32" /ve /t REG_SZ /d "$dll" /f "$view" >/dev/null &&
+    "$WINE_X64" reg add "HKCR\\CLSID\\$iid\\InprocServer32" /v ThreadingModel /t REG_SZ /d Both /f "$view" >/dev/null
 }

@@ -11,6 +11,8 @@ export WINEPREFIX="$ROOT/build/wine/prefix"
 source "$ROOT/tests/wine/prefix.sh"
 source "$ROOT/tests/wine/toast_tool.sh"
 TESTS='C:\tests'
+# INotificationActivationCallback, whose proxy/stub the activation cases use.
+ACTIVATION_IID='{53E31837-6600-4A81-9395-75CFFE746F94}'
 
 install_arch() {
   local arch="$1"
@@ -19,7 +21,8 @@ install_arch() {
   mkdir -p "$target/module"
   # Brevanote.dll alone in its folder: it must need nothing beside it.
   cp "$ROOT/build/windows-$arch/Brevanote.dll" "$target/module/" &&
-    cp "$ROOT/build/wine-$arch/brevanote_wine_tests.exe" "$ROOT/build/wine-$arch/BrevanoteStandin.dll" "$target/"
+    cp "$ROOT/build/wine-$arch/brevanote_wine_tests.exe" "$ROOT/build/wine-$arch/BrevanoteStandin.dll" \
+       "$ROOT/build/wine-$arch/BrevanoteActivationPS.dll" "$target/"
 }
 
 run_arch() {
@@ -28,6 +31,15 @@ run_arch() {
   (cd "$WINEPREFIX/drive_c/tests/$arch" &&
      timeout 300 "$wine" "$TESTS\\$arch\\brevanote_wine_tests.exe" "${@:3}")
 }
+
+# The activation cases (ActivationTest.*) need COM to start servers, which
+# in a fresh prefix was not yet reliable (docs/wine-tests.md): a client
+# hung, its host started and heard nothing. They run when asked for by a
+# filter, or with BREVANOTE_WINE_ACTIVATION=1.
+suite_args=("$@")
+if [ "$#" = 0 ] && [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
+  suite_args=('--gtest_filter=-Activation*')
+fi
 
 status=0
 for arch in x64 x86; do
@@ -45,14 +57,27 @@ if ! wine_fresh_prefix; then
   echo "Wine suite: FAILED (prefix creation)"
   exit 1
 fi
+# Both arches installed before either runs: the activation cases call
+# across arches.
+setup_failed=()
 for arch in x64 x86; do
   if [ "$arch" = x64 ]; then wine="$WINE_X64" view=/reg:64; else wine="$WINE_X86" view=/reg:32; fi
-  if ! install_arch "$arch" || ! wine_register_service "$TESTS\\$arch\\BrevanoteStandin.dll" "$wine" "$view"; then
+  if ! install_arch "$arch" || ! wine_register_service "$TESTS\\$arch\\BrevanoteStandin.dll" "$wine" "$view" ||
+     ! wine_register_proxy_stub "$ACTIVATION_IID" "$TESTS\\$arch\\BrevanoteActivationPS.dll" "$view"; then
+    setup_failed+=("$arch")
+  fi
+done
+if [[ "${suite_args[*]}" != *"-Activation*"* ]] && ! wine_wait_for_rpcss 300; then
+  echo "Wine suite: rpcss did not start in 300 s; the activation cases will fail" >&2
+fi
+for arch in x64 x86; do
+  if [ "$arch" = x64 ]; then wine="$WINE_X64" view=/reg:64; else wine="$WINE_X86" view=/reg:32; fi
+  if [[ " ${setup_failed[*]} " == *" $arch "* ]]; then
     echo "Wine suite $arch: FAILED (setup)"
     status=1
     continue
   fi
-  if run_arch "$arch" "$wine" "$@"; then
+  if run_arch "$arch" "$wine" "${suite_args[@]}"; then
     echo "Wine suite $arch: passed"
   else
     echo "Wine suite $arch: FAILED"

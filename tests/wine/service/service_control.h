@@ -87,6 +87,9 @@ STANDIN_SERVICE_API unsigned StandinOnScreen(void);
  * IToastNotification6 property): 1 or 0; -1 when none is on screen. */
 STANDIN_SERVICE_API int StandinLatestExpiresOnReboot(void);
 
+/* The latest toast on screen's IToastNotification4 Priority (0 Default, 1
+ * High); -1 when none is on screen. */
+STANDIN_SERVICE_API int StandinLatestPriority(void);
 /* What the screen answers to an update of a toast on it, a
  * NotificationUpdateResult (0 succeeded, 1 failed, 2 not found);
  * StandinReset restores 0. */

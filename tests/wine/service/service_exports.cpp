@@ -261,6 +261,11 @@ int StandinLatestExpiresOnReboot(void) {
   return latest->ExpiresOnReboot() ? 1 : 0;
 }
 
+int StandinLatestPriority(void) {
+  const auto latest = standin::LatestShown();
+  return latest ? static_cast<int>(latest->Priority()) : -1;
+}
+
 size_t StandinScreenLog(char* buffer, size_t capacity) {
   std::map<const standin::ToastNotification*, unsigned> numbers;
   std::vector<std::string> lines;

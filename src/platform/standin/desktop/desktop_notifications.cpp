@@ -392,8 +392,12 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
-// The image-path hint: a file:// URI of the image's absolute path.
+// A picture's image-path hint or app_icon: a file:// URI of the image's
+// absolute path, or the icon theme's name it stands for.
 std::string ImageUri(const WideString& source) {
+  if (std::optional<std::string> name = ImageIconName(source)) {
+    return *std::move(name);
+  }
   const std::optional<std::string> path = ImageFilePath(source);
   // An icon name, or another scheme: as it stands.
   return path ? FileUri(*path) : Narrow(source);
@@ -493,17 +497,19 @@ std::optional<std::size_t> AddReplyField(const ContentView& content, Prepared& p
 
 // The Notify call for the toast: its first text as the summary, the second
 // as the body (the attribution below it), the identity's registered icon
-// as app_icon and the toast's image as the image-path hint (a server that
-// shows one picture shows the image, one that shows two shows the icon
-// beside it), the default action for a click on it, where the server shows
-// one the reply field, and where the server shows them one action per
-// button; the scenario as urgency, silence, the expiration, transience,
+// (or the toast's app logo) as app_icon and the toast's image (else its
+// hero) as the image-path hint (a server that shows one picture shows the
+// image, one that shows two shows the icon beside it), the default action
+// for a click on it, where the server shows one the reply field, and where
+// the server shows them one action per button; the priority (else the
+// scenario) as urgency, silence, the expiration, transience,
 // the category and the identity's desktop file as their hints.
 Prepared CallFor(const ContentView& content, const std::string& appId, const ServerFeatures& server) {
   Prepared prepared;
   NotifyCall& call = prepared.call;
   call.appName = AppNameFor(appId);
-  call.appIcon = AppIconFor(appId);
+  // The toast's own logo wins over the identity's.
+  call.appIcon = content.appLogo.empty() ? AppIconFor(appId) : ImageUri(content.appLogo);
   if (!content.texts.empty()) {
     call.summary = Narrow(content.texts[0]);
   }
@@ -513,8 +519,10 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
   if (!content.attribution.empty()) {
     call.body += (call.body.empty() ? "" : "\n") + Narrow(content.attribution);
   }
-  if (!content.image.empty()) {
-    call.hints["image-path"] = ImageUri(content.image);
+  // One picture there: the toast's image, else its hero.
+  const WideString& picture = content.image.empty() ? content.heroImage : content.image;
+  if (!picture.empty()) {
+    call.hints["image-path"] = ImageUri(picture);
   }
   call.actions = {kDefaultAction, "Open"};
   prepared.actions[kDefaultAction] = content.launch;
@@ -532,10 +540,16 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
       call.actions.push_back(Narrow(content.actions[index].label));
     }
   }
-  if (content.scenario == u"urgent" || content.scenario == u"alarm") {
+  // A priority the host chose wins over the scenario's.
+  const bool reminder = content.scenario == u"reminder";
+  if (content.lowPriority) {
+    call.byteHints["urgency"] = 0;
+  } else if (content.highPriority || content.scenario == u"urgent" || content.scenario == u"alarm") {
     call.byteHints["urgency"] = 2; // critical: not expired by the server
-  } else if (content.scenario == u"reminder") {
+  } else if (reminder) {
     call.byteHints["urgency"] = 1;
+  }
+  if (reminder) {
     call.booleanHints["resident"] = true; // stays until the user acts
   }
   if (content.silent) {

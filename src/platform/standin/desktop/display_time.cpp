@@ -24,7 +24,8 @@ std::int32_t MillisecondsUntilExpiry(const ContentView& content) {
 }
 
 bool StaysUntilTheUserActs(const ContentView& content) {
-  return content.scenario == u"urgent" || content.scenario == u"alarm" || content.scenario == u"reminder";
+  return content.neverExpires || content.scenario == u"urgent" || content.scenario == u"alarm" ||
+         content.scenario == u"reminder";
 }
 
 std::optional<std::chrono::milliseconds> TerminalDisplayTime(const ContentView& content,

@@ -26,7 +26,8 @@ inline constexpr std::chrono::milliseconds kLongestDisplayTime{INT32_MAX};
 // is the shortest wait, any INT64 expiration is taken.
 std::int32_t MillisecondsUntilExpiry(const ContentView& content);
 
-// An urgent, alarm or reminder toast stays until the user acts.
+// An urgent, alarm or reminder toast, and one that never expires, stays
+// until the user acts.
 bool StaysUntilTheUserActs(const ContentView& content);
 
 // When the terminal times the toast out, from now; none: it stays until it

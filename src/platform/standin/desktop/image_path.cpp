@@ -7,14 +7,37 @@
 
 namespace standin {
 
-std::optional<std::string> ImageFilePath(const WideString& source) {
-  constexpr char16_t kScheme[] = u"file:///";
-  const std::size_t schemeLength = sizeof(kScheme) / sizeof(kScheme[0]) - 1;
-  if (source.compare(0, schemeLength, kScheme) != 0) {
+namespace {
+
+constexpr char16_t kScheme[] = u"file:///";
+constexpr std::size_t kSchemeLength = sizeof(kScheme) / sizeof(kScheme[0]) - 1;
+
+// What follows "file:///", or none for another source.
+std::optional<std::string> PathPart(const WideString& source) {
+  if (source.compare(0, kSchemeLength, kScheme) != 0) {
     return std::nullopt;
   }
-  const WideString rest = source.substr(schemeLength);
-  std::string path = Narrow(rest.data(), rest.size());
+  return Narrow(source.data() + kSchemeLength, source.size() - kSchemeLength);
+}
+
+} // namespace
+
+std::optional<std::string> ImageIconName(const WideString& source) {
+  std::optional<std::string> name = PathPart(source);
+  std::error_code error;
+  if (!name || name->empty() || name->find('/') != std::string::npos ||
+      std::filesystem::exists(*name, error)) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::optional<std::string> ImageFilePath(const WideString& source) {
+  const std::optional<std::string> rest = PathPart(source);
+  if (!rest) {
+    return std::nullopt;
+  }
+  std::string path = *rest;
   if (path.empty() || path[0] != '/') {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);

@@ -16,4 +16,10 @@ namespace standin {
 // another scheme).
 std::optional<std::string> ImageFilePath(const WideString& source);
 
+// The icon theme's name that a "file:///" picture stands for: a name
+// without a '/' that names no file in the working directory (as
+// brevanote-toast tells a file from a name); none otherwise. Servers look
+// such a name up in the icon theme.
+std::optional<std::string> ImageIconName(const WideString& source);
+
 } // namespace standin

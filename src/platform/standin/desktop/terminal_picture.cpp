@@ -52,10 +52,18 @@ std::string TerminalPicture(const ContentView& content, const std::string& appId
   if (!content.attribution.empty()) {
     text += "  | " + Printable(content.attribution) + "\n";
   }
-  if (!content.image.empty()) {
-    const std::optional<std::string> path = ImageFilePath(content.image);
-    text += "  | image: " + (path ? Printable(*path) : Printable(content.image)) + "\n";
-  }
+  const auto picture = [&text](const char* name, const WideString& source) {
+    if (!source.empty()) {
+      std::optional<std::string> path = ImageIconName(source);
+      if (!path) {
+        path = ImageFilePath(source);
+      }
+      text += std::string("  | ") + name + ": " + (path ? Printable(*path) : Printable(source)) + "\n";
+    }
+  };
+  picture("image", content.image);
+  picture("hero", content.heroImage);
+  picture("app logo", content.appLogo);
   if (!content.actions.empty()) {
     text += "  | buttons:";
     for (const ContentView::Action& action : content.actions) {

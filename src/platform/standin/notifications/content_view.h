@@ -30,7 +30,10 @@ struct ContentView {
     std::vector<Choice> choices;
   };
   std::vector<WideString> texts; // each "text" element's text, in document order, but the attribution
-  WideString image;              // the first "image" element's "src"; empty without one
+  WideString image;              // the toast's picture's "src" (xml_dom.h); empty without one
+  WideString heroImage;          // the "image" placed as hero
+  WideString appLogo;            // the program's logo in the appLogoOverride place; empty: none
+  bool appLogoCircle = false;    // hint-crop="circle" on it
   WideString attribution;        // the "text" placed as attribution
   WideString launch;             // <toast launch>
   WideString duration;           // <toast duration>
@@ -46,14 +49,17 @@ struct ContentView {
     WideString status;
   };
   Progress progress;
-  std::vector<Input> inputs;     // the "input" elements of <actions>, in order
-  std::vector<Action> actions;   // the buttons, in order
+  std::vector<Input> inputs;   // the "input" elements of <actions>, in order
+  std::vector<Action> actions; // the buttons, in order
   // Not content, but what a presenter needs beside it.
   WideString tag;               // empty: none
   WideString group;             // empty: none
   INT64 expiresAt = 0;          // 100-ns ticks since 1601 UTC; 0: the platform's own
   bool expiresOnReboot = false; // not to be kept past the session: transient
   WideString category;          // empty: none (the native platform's own)
+  bool highPriority = false;    // ToastNotificationPriority High
+  bool lowPriority = false;     // the native platform's own: urgency low
+  bool neverExpires = false;    // stays until the user acts, with or without a button
 };
 
 } // namespace standin

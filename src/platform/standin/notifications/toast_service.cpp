@@ -465,6 +465,38 @@ HRESULT STDMETHODCALLTYPE ToastNotification::put_SuppressPopup(boolean /*value*/
   return UnexpectedCall("IToastNotification2::put_SuppressPopup");
 }
 
+HRESULT STDMETHODCALLTYPE
+ToastNotification::get_Priority(winrt_toast::ToastNotificationPriority* value) noexcept {
+  if (value != nullptr) {
+    *value = winrt_toast::ToastNotificationPriority_Default;
+  }
+  return UnexpectedCall("IToastNotification4::get_Priority");
+}
+
+HRESULT STDMETHODCALLTYPE
+ToastNotification::put_Priority(winrt_toast::ToastNotificationPriority value) noexcept {
+  if (const HRESULT injected = EnterCall("put_Priority"); FAILED(injected)) {
+    return injected;
+  }
+  if (value != winrt_toast::ToastNotificationPriority_Default &&
+      value != winrt_toast::ToastNotificationPriority_High) {
+    return E_INVALIDARG;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
+  priority_ = value;
+  return S_OK;
+}
+
+winrt_toast::ToastNotificationPriority ToastNotification::Priority() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return priority_;
+}
+
+void ToastNotification::SetDesktopHints(const ToastDesktopHints& hints) noexcept {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  desktopHints_ = hints;
+}
+
 HRESULT STDMETHODCALLTYPE ToastNotification::get_ExpiresOnReboot(boolean* value) noexcept {
   if (value != nullptr) {
     *value = 0;
@@ -504,19 +536,6 @@ HRESULT STDMETHODCALLTYPE ToastNotification::put_Data(winrt_toast::INotification
     return E_OUTOFMEMORY;
   }
   return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE
-ToastNotification::get_Priority(winrt_toast::ToastNotificationPriority* value) noexcept {
-  if (value != nullptr) {
-    *value = winrt_toast::ToastNotificationPriority_Default;
-  }
-  return UnexpectedCall("IToastNotification4::get_Priority");
-}
-
-HRESULT STDMETHODCALLTYPE
-ToastNotification::put_Priority(winrt_toast::ToastNotificationPriority /*value*/) noexcept {
-  return UnexpectedCall("IToastNotification4::put_Priority");
 }
 
 bool ToastNotification::MergeData(const NotificationValues& update) {
@@ -671,13 +690,16 @@ void ToastNotification::DeliverActivation(const WideString& arguments, const Inp
 std::string ToastNotification::ContentXml() const { return SerializeDocument(content_.Get()); }
 
 ContentView ToastNotification::Content() const {
-  ContentView view = ViewDocument(content_.Get());
   const std::lock_guard<std::mutex> hold(mutex_);
+  ContentView view = ViewDocument(content_.Get(), desktopHints_.appLogo);
   view.tag = tag_;
   view.group = group_;
   view.expiresAt = expiresAt_;
   view.expiresOnReboot = expiresOnReboot_;
   view.category = category_;
+  view.highPriority = priority_ == winrt_toast::ToastNotificationPriority_High;
+  view.lowPriority = desktopHints_.lowPriority;
+  view.neverExpires = desktopHints_.neverExpire;
   ContentView::Progress& progress = view.progress;
   progress.title = Resolve(progress.title, data_.values);
   progress.value = Resolve(progress.value, data_.values);

@@ -1,6 +1,6 @@
 // The stand-in toast notification service: manager statics, notifiers and
 // toasts that keep their event registrations, tags, groups, expiration,
-// transience, category and bound data,
+// transience, category, priority, the desktop's hints and bound data,
 // and the notification history. A notifier hands what it shows and hides
 // to the presenter of the process (presenter.h).
 #pragma once
@@ -11,6 +11,7 @@
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/xml_dom.h"
 #include "platform/standin/utf8.h"
+#include "platform/toast_desktop_hints.h"
 #include "platform/winrt_notifications.h"
 
 #include <mutex>
@@ -21,7 +22,7 @@ namespace standin {
 
 class ToastNotification final
     : public InspectableObject<winrt_toast::IToastNotification, winrt_toast::IToastNotification2,
-                               winrt_toast::IToastNotification6, winrt_toast::IToastNotification4>,
+                               winrt_toast::IToastNotification4, winrt_toast::IToastNotification6>,
       public PresentedToast {
 public:
   explicit ToastNotification(winrt_dom::IXmlDocument* content) noexcept;
@@ -48,13 +49,13 @@ public:
   HRESULT STDMETHODCALLTYPE get_Group(HSTRING* value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_SuppressPopup(boolean value) noexcept override;
 
-  HRESULT STDMETHODCALLTYPE get_ExpiresOnReboot(boolean* value) noexcept override;
-  HRESULT STDMETHODCALLTYPE put_ExpiresOnReboot(boolean value) noexcept override;
-
   HRESULT STDMETHODCALLTYPE get_Data(winrt_toast::INotificationData** value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_Data(winrt_toast::INotificationData* value) noexcept override;
   HRESULT STDMETHODCALLTYPE get_Priority(winrt_toast::ToastNotificationPriority* value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_Priority(winrt_toast::ToastNotificationPriority value) noexcept override;
+
+  HRESULT STDMETHODCALLTYPE get_ExpiresOnReboot(boolean* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_ExpiresOnReboot(boolean value) noexcept override;
 
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return InspectableObject::AddRef(); }
   ULONG STDMETHODCALLTYPE Release() noexcept override { return InspectableObject::Release(); }
@@ -81,6 +82,11 @@ public:
   // until set.
   void SetCategory(const WideString& category);
   WideString Category() const;
+
+  // What the native platform's presenters take beside the content
+  // (platform/toast_desktop_hints.h).
+  void SetDesktopHints(const ToastDesktopHints& hints) noexcept;
+  winrt_toast::ToastNotificationPriority Priority() const;
 
   // An update's data: its values replace those of the same keys, unless
   // both it and the toast's data are numbered and its number is the lower
@@ -113,6 +119,8 @@ private:
   INT64 expiresAt_ = 0;
   bool expiresOnReboot_ = false;
   WideString category_;
+  winrt_toast::ToastNotificationPriority priority_ = winrt_toast::ToastNotificationPriority_Default;
+  ToastDesktopHints desktopHints_;
   NotificationValues data_;
   bool up_ = false;
 };

@@ -582,7 +582,17 @@ WideString AttributeOf(const DomNode& node, const WCHAR* name) {
   return attribute == nullptr ? WideString() : attribute->JoinedText();
 }
 
-void View(const DomNode& node, ContentView& view, bool& imageSeen) {
+// The pictures of the document, by their placement; each the first of its
+// place.
+struct Pictures {
+  WideString firstImage; // the first that is no hero
+  WideString logoPlace;  // placement="appLogoOverride"
+  bool logoCircle = false;
+  WideString inlineImage; // no placement
+  WideString hero;
+};
+
+void View(const DomNode& node, ContentView& view, Pictures& pictures) {
   if (node.NodeKind() != DomNode::Kind::Element) {
     return;
   }
@@ -597,9 +607,21 @@ void View(const DomNode& node, ContentView& view, bool& imageSeen) {
     } else {
       view.texts.push_back(node.JoinedText());
     }
-  } else if (name == WIDE("image") && !imageSeen) {
-    imageSeen = true;
-    view.image = AttributeOf(node, WIDE("src"));
+  } else if (name == WIDE("image")) {
+    const WideString placement = AttributeOf(node, WIDE("placement"));
+    const WideString source = AttributeOf(node, WIDE("src"));
+    WideString& place = placement == WIDE("hero")              ? pictures.hero
+                        : placement == WIDE("appLogoOverride") ? pictures.logoPlace
+                                                               : pictures.inlineImage;
+    if (place.empty() && placement == WIDE("appLogoOverride")) {
+      pictures.logoCircle = AttributeOf(node, WIDE("hint-crop")) == WIDE("circle");
+    }
+    if (place.empty()) {
+      place = source;
+    }
+    if (pictures.firstImage.empty() && placement != WIDE("hero")) {
+      pictures.firstImage = source;
+    }
   } else if (name == WIDE("progress")) {
     // As written: the toast resolves bound values from its data.
     view.progress = ContentView::Progress{
@@ -623,7 +645,7 @@ void View(const DomNode& node, ContentView& view, bool& imageSeen) {
         ContentView::Choice{AttributeOf(node, WIDE("id")), AttributeOf(node, WIDE("content"))});
   }
   for (const Child& child : node.children_) {
-    View(*child.part, view, imageSeen);
+    View(*child.part, view, pictures);
   }
 }
 
@@ -670,12 +692,20 @@ std::string SerializeDocument(IXmlDocument* document) {
   return out;
 }
 
-ContentView ViewDocument(IXmlDocument* document) {
+ContentView ViewDocument(IXmlDocument* document, bool appLogo) {
   const XmlDocument* standin = AsStandinDocument(document);
   ContentView view;
-  bool imageSeen = false;
+  Pictures pictures;
   if (standin != nullptr && standin->Root() != nullptr) {
-    View(*standin->Root(), view, imageSeen);
+    View(*standin->Root(), view, pictures);
+  }
+  view.heroImage = pictures.hero;
+  if (appLogo) {
+    view.appLogo = pictures.logoPlace;
+    view.appLogoCircle = pictures.logoCircle;
+    view.image = pictures.inlineImage;
+  } else {
+    view.image = pictures.firstImage;
   }
   return view;
 }

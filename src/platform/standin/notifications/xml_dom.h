@@ -23,6 +23,9 @@ HRESULT GetXmlDocumentFactory(REFIID iid, void** factory);
 // for null or for a document the stand-in did not make.
 std::string SerializeDocument(winrt_dom::IXmlDocument* document);
 
-ContentView ViewDocument(winrt_dom::IXmlDocument* document);
+// The content as a person sees it. With appLogo, the appLogoOverride image
+// is the program's logo and the toast's image is the other one; without,
+// the toast's image is the first that is no hero.
+ContentView ViewDocument(winrt_dom::IXmlDocument* document, bool appLogo = false);
 
 } // namespace standin

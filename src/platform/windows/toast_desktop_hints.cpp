@@ -1,0 +1,9 @@
+#include "platform/toast_desktop_hints.h"
+
+// Windows has no low priority and no other way to keep a toast than its
+// reminder scenario, which the content already carries; its logo is the
+// appLogoOverride image itself.
+HRESULT SetToastDesktopHints(winrt_toast::IToastNotification* /*toast*/,
+                             const ToastDesktopHints& /*hints*/) noexcept {
+  return S_OK;
+}
