@@ -6,21 +6,24 @@
 // unknown type, ids around their 64-character bound or another input's, a
 // default that is a choice's id or any text) and buttons beside an input,
 // none or any text; a hero image and an app logo around their 251-character
-// bound, any circle, priority and never-expire; and any size: below the first version's, the first version's,
+// bound, any circle, priority and never-expire; a progress bar of any size,
+// value (NaN, bounds, any bits), value text, status and title, which an
+// update then moves; and any size: below the first version's, the first version's,
 // between it and the current struct's (a field cut by the size), the current one's or any. The struct lies at
 // the end of a heap block of exactly its size, or is followed by bytes of the input or by a valid poison
 // category and transience, so that reading past `size` is caught or changes the toast. The call refuses
 // exactly a struct the content cannot hold with E_INVALIDARG, refuses too long an image path with 0x8007007A,
 // or shows a toast whose texts, buttons, launch arguments, tag, group and category are the host's strings as
 // far as their first zero, with the host's text only in text elements, and the category, transience, inputs,
-// pictures, priority and never-expire only where the size covers them whole; removal by id then takes it off
-// the screen and out of the history, and nothing is left behind.
+// pictures, priority, never-expire and progress bar only where the size covers them whole; removal by id then
+// takes it off the screen and out of the history, and nothing is left behind.
 #include "platform/standin/notifications/toast_service.h"
 #include "support/fuzz_sandbox.h"
 #include "support/standin_control.h"
 #include "support/test_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -51,6 +54,7 @@ constexpr std::size_t kPriorityEnd = offsetof(BrevanoteToast, priority) + sizeof
 constexpr std::size_t kNeverExpireEnd =
     offsetof(BrevanoteToast, neverExpire) + sizeof(BrevanoteToast::neverExpire);
 constexpr std::size_t kLongestPicturePath = 251;
+constexpr std::size_t kProgressEnd = offsetof(BrevanoteToast, progress) + sizeof(const void*);
 
 // A string field: absent, empty, or arbitrary text.
 struct Field {
@@ -302,6 +306,87 @@ private:
   std::vector<const WCHAR*> buttonIdPointers_;
 };
 
+// A progress bar, or none: its own size (below, at or beyond the first
+// version's), a value at or around the bounds, NaN or any bits, and the
+// three texts; the host's struct at the end of a block of its size.
+class FuzzedProgress {
+public:
+  explicit FuzzedProgress(fuzz::Input& input) {
+    given_ = input.Byte() % 3 != 0;
+    if (!given_) {
+      return;
+    }
+    const unsigned sizeKind = input.Byte() % 4;
+    constexpr auto kWhole = static_cast<uint32_t>(sizeof(BrevanoteProgress));
+    size_ = sizeKind == 0 ? input.Word() % (kWhole + 8) : kWhole;
+    const double values[] = {0.0,
+                             1.0,
+                             0.5,
+                             -0.0,
+                             BREVANOTE_PROGRESS_INDETERMINATE,
+                             std::nan(""),
+                             -0.5,
+                             1.5,
+                             std::nextafter(1.0, 2.0),
+                             0.123456789};
+    const unsigned valueKind = input.Byte() % 12;
+    if (valueKind < 10) {
+      value_ = values[valueKind];
+    } else if (valueKind == 10) {
+      value_ = static_cast<double>(input.Word()) / 4294967295.0;
+    } else {
+      const std::uint64_t bits = (static_cast<std::uint64_t>(input.Word()) << 32) | input.Word();
+      std::memcpy(&value_, &bits, sizeof(value_));
+    }
+    valueText_ = ReadField(input, 20);
+    status_ = ReadField(input, 20);
+    title_ = ReadField(input, 20);
+    const BrevanoteProgress whole{size_, value_, valueText_.Pointer(), status_.Pointer(), title_.Pointer()};
+    const std::size_t length = std::max<std::size_t>(std::min<std::size_t>(size_, kWhole), sizeof(size_));
+    bytes_ = std::make_unique<unsigned char[]>(length);
+    std::memcpy(bytes_.get(), &whole, length);
+  }
+
+  const BrevanoteProgress* Pointer() const {
+    return given_ ? reinterpret_cast<const BrevanoteProgress*>(bytes_.get()) : nullptr;
+  }
+
+  // Whether the toast must be refused for it, where the size covers it.
+  bool Refusable(bool covered, bool tagged) const {
+    const bool valid = value_ == BREVANOTE_PROGRESS_INDETERMINATE || (value_ >= 0.0 && value_ <= 1.0);
+    return covered && given_ && (size_ < BREVANOTE_PROGRESS_SIZE_V1 || !valid || !tagged);
+  }
+
+  // A shown toast's bar: the value in the platform's form, never a comma.
+  void CheckShown(const standin::ContentView::Progress& shown, bool covered) const {
+    Check(shown.present == (covered && given_), "a progress bar exactly where the size covers one");
+    if (!shown.present) {
+      return;
+    }
+    const bool indeterminate = value_ == BREVANOTE_PROGRESS_INDETERMINATE;
+    Check((shown.value == u"indeterminate") == indeterminate, "indeterminate as given");
+    if (!indeterminate) {
+      const std::string text(shown.value.begin(), shown.value.end());
+      Check(text.find_first_not_of("0123456789.") == std::string::npos &&
+                std::fabs(std::stod(text) - value_) <= 5e-5,
+            "the value as a fraction of at most four decimals");
+    }
+    const WideString valueText = valueText_.Shown();
+    Check(valueText.empty() ? shown.valueText.empty() == indeterminate : shown.valueText == valueText,
+          "the value text, else the percentage");
+    Check(shown.status == status_.Shown() && shown.title == title_.Shown(), "the status and the title");
+  }
+
+private:
+  bool given_ = false;
+  uint32_t size_ = 0;
+  double value_ = 0.0;
+  Field valueText_;
+  Field status_;
+  Field title_;
+  std::unique_ptr<unsigned char[]> bytes_;
+};
+
 // The struct's size by `kind` and, where it needs them, the input's bytes.
 uint32_t ChooseSize(unsigned kind, uint32_t any, fuzz::Input& input) {
   constexpr auto kFirst = static_cast<uint32_t>(BREVANOTE_TOAST_SIZE_V1);
@@ -436,6 +521,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content.appLogoCircle = static_cast<int32_t>(input.Byte() % 3);
   content.priority = static_cast<int32_t>(input.Byte() % 5) - 1;
   content.neverExpire = static_cast<int32_t>(input.Byte() % 3);
+  const FuzzedProgress progress(input);
+  content.progress = progress.Pointer();
   const HostStruct host(content, input);
   // What of the second version the size covers whole.
   const WideString givenCategory = content.size >= kCategoryEnd ? category.Shown() : WideString();
@@ -447,6 +534,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool givenCircle = content.size >= kCircleEnd && content.appLogoCircle != 0;
   const int32_t givenPriority = content.size >= kPriorityEnd ? content.priority : BrevanotePriorityDefault;
   const bool givenNeverExpire = content.size >= kNeverExpireEnd && content.neverExpire != 0;
+  const bool progressGiven = content.size >= kProgressEnd;
 
   fuzz::BeginInput();
   Check(RoInitialize(RO_INIT_SINGLETHREADED) >= 0, "no runtime");
@@ -464,7 +552,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       givenCategory.size() > BREVANOTE_MAX_CATEGORY_LENGTH ||
       inputs.Refusable(inputsGiven, buttonIdsGiven, buttonCount) || givenHero.size() > kLongestPicturePath ||
       givenLogo.size() > kLongestPicturePath || givenPriority < BrevanotePriorityDefault ||
-      givenPriority > BrevanotePriorityHigh || (givenNeverExpire && content.expiryMs != 0);
+      givenPriority > BrevanotePriorityHigh || (givenNeverExpire && content.expiryMs != 0) ||
+      progress.Refusable(progressGiven, !tag.Shown().empty());
   Check((hr == E_INVALIDARG) == refusable, "E_INVALIDARG exactly for a struct the content cannot hold");
   if (hr == E_INVALIDARG) {
     Check(id == kUntouched && standin::ScreenLog().empty(), "a refused struct shows nothing");
@@ -503,6 +592,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(view.neverExpires == givenNeverExpire, "never-expire as given where the size covers it");
     const bool reminder = givenNeverExpire && buttonCount > 0 && content.scenario == BrevanoteScenarioDefault;
     Check(!reminder || view.scenario == u"reminder", "a toast that stays with a button is a reminder");
+    progress.CheckShown(view.progress, progressGiven);
+    if (view.progress.present) {
+      Check(UpdateToastProgress(content.tag, content.group, content.progress) == S_OK,
+            "an update of the bar");
+      progress.CheckShown(toast->Content().progress, true);
+    } else if (!tag.Shown().empty() && progress.Pointer() != nullptr && !progress.Refusable(true, true)) {
+      Check(UpdateToastProgress(content.tag, content.group, content.progress) == BREVANOTE_ERROR_NOT_FOUND,
+            "a toast without a bar is not found");
+    }
     Check(!TextOutsideTexts(toast->ContentXml()), "the host's text only in text elements");
     Check(RemoveToast(id) == S_OK, "removal by id");
     Check(standin::OnScreen().empty() && standin::History(kAppId).empty(), "removed from screen and history");

@@ -4,6 +4,7 @@
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 #include "toast/toast_content.h"
+#include "toast/toast_progress.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,6 +101,19 @@ public:
     return element;
   }
 
+  // <progress [title] value status valueStringOverride>, each value bound
+  // to the toast's data, which an update replaces; the title is set once.
+  void AppendProgress(const Element& parent, const BrevanoteProgress& progress) {
+    const Element element = Create(WIDE("progress"));
+    if (HasText(progress.title)) {
+      SetAttribute(element, WIDE("title"), progress.title);
+    }
+    SetAttribute(element, WIDE("value"), WIDE("{progressValue}"));
+    SetAttribute(element, WIDE("valueStringOverride"), WIDE("{progressValueString}"));
+    SetAttribute(element, WIDE("status"), WIDE("{progressStatus}"));
+    Append(parent.node.Get(), element);
+  }
+
   InterfaceRef<IXmlDocument> Document() const { return document_; }
 
 private:
@@ -173,6 +187,9 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   }
   if (given < offsetof(BrevanoteToast, neverExpire) + sizeof(toast.neverExpire)) {
     toast.neverExpire = 0;
+  }
+  if (given < offsetof(BrevanoteToast, progress) + sizeof(const void*)) { // a pointer, as wide as any
+    toast.progress = nullptr;
   }
   return toast;
 }
@@ -293,6 +310,12 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
   if (const HRESULT pictures = CheckPicturesAndPriority(toast); FAILED(pictures)) {
     return pictures;
   }
+  if (toast.progress != nullptr) {
+    // An update finds the toast by its tag, so the host must name one.
+    if (FAILED(CheckProgress(*toast.progress)) || !HasText(toast.tag)) {
+      return E_INVALIDARG;
+    }
+  }
   return CheckInputs(toast);
 }
 
@@ -355,6 +378,9 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
   if (HasText(toast.attribution)) {
     const Element attribution = builder.AppendText(binding, toast.attribution);
     DocumentBuilder::SetAttribute(attribution, WIDE("placement"), WIDE("attribution"));
+  }
+  if (toast.progress != nullptr) {
+    builder.AppendProgress(binding, ProgressOfThisVersion(*toast.progress));
   }
 
   if (toast.silent != 0) {

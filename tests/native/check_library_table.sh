@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 
-expected_exports="GetLastToastErrorText GetNotificationSetting GetToastCapabilities HideToast InitializeToasts InitializeToastsWithOptions IsLaunchedByToast IsMetroMode RemoveAllToasts RemoveToast RemoveToastGroup RemoveToastsByTag ShowToast ShowToastWithContent UnInitializeToasts"
+expected_exports="GetLastToastErrorText GetNotificationSetting GetToastCapabilities HideToast InitializeToasts InitializeToastsWithOptions IsLaunchedByToast IsMetroMode RemoveAllToasts RemoveToast RemoveToastGroup RemoveToastsByTag ShowToast ShowToastWithContent UnInitializeToasts UpdateToastProgress"
 allowed_needed="libsdbus-c++.so.1 libsystemd.so.0 libstdc++.so.6 libm.so.6 libgcc_s.so.1 libc.so.6
 ld-linux-x86-64.so.2"
 

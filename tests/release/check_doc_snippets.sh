@@ -67,6 +67,7 @@ compile hosts_error_text.c docs/hosts.md "from before the call is neither taken"
 compile hosts_identity.c docs/hosts.md "A complete host with its own identity" "" "" windows c99 c11 c++11
 compile hosts_reply.c docs/hosts.md "A complete host with a quick reply" "" "" windows c99 c11 c++11
 compile hosts_identity_native.c docs/hosts.md "A complete host with its own identity" "" "" native c11 c++11
+compile hosts_progress.c docs/hosts.md "A complete host with a progress bar" "" "" windows c99 c11 c++11
 compile hosts_activator.c docs/hosts.md "A complete host that a click after exit starts" "" "" windows c99 c11 c++11
 [ "$status" = 0 ] && echo "the documents' code blocks compile in all $count combinations of compiler and language"
 exit "$status"

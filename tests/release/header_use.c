@@ -71,6 +71,7 @@ int ShowRich(void) {
   uint32_t length = 0;
   BrevanoteHRESULT result;
   BrevanoteEventHandler handler = OnEvent;
+  BrevanoteProgress progress;
   options.size = sizeof(options);
   options.shortcutName = text;
   options.shortcutPolicy = BrevanoteShortcutRequireExisting;
@@ -100,6 +101,12 @@ int ShowRich(void) {
   result += RemoveToast(id) + RemoveToastsByTag(text, 0) + RemoveToastGroup(0) + RemoveAllToasts();
   result += GetNotificationSetting(&setting);
   result += GetToastCapabilities(&capabilities) + IsLaunchedByToast();
+  progress.size = BREVANOTE_PROGRESS_SIZE_V1;
+  progress.value = BREVANOTE_PROGRESS_INDETERMINATE;
+  progress.valueText = text;
+  progress.status = text;
+  progress.title = 0;
+  result += UpdateToastProgress(text, 0, &progress);
   UnInitializeToasts();
   result += GetLastToastErrorText(words, (uint32_t)(sizeof(words) / sizeof(words[0])), &length) + (BrevanoteHRESULT)length;
   return (int)result + setting + BrevanoteDismissalTimedOut + BrevanoteScenarioUrgent;
@@ -129,6 +136,8 @@ int Classify(BrevanoteHRESULT result) {
   case BREVANOTE_ERROR_TIMEOUT:
   case BREVANOTE_ERROR_REQUEST_REFUSED:
     return 2;
+  case BREVANOTE_ERROR_NOT_FOUND:
+    return 3;
   default:
     return label[0] + settingsKey[0] + WIDE_KEY_FIRST + BREVANOTE_MAX_CATEGORY_LENGTH;
   }

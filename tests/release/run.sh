@@ -159,6 +159,8 @@ run_native() {
       'toast <id> activated "action=open"'
     check "native activator_host ($way) on dunst" run_on_rig "$READMES/build/$way/activator_host" \
       'toast <id> activated "action=open"'
+    check "native progress_host ($way) on dunst" run_on_rig "$READMES/build/$way/progress_host" \
+      'toast <id> activated "action=open"'
   done
   rig_stop
 }
@@ -230,7 +232,7 @@ stage_windows() {
   # The examples as examples/README.md builds them, named for the way.
   local way host
   for way in examples examples-mingw examples-root-only; do
-    for host in c_host cpp_host extended_host activator_host; do
+    for host in c_host cpp_host extended_host activator_host progress_host; do
       cp "$READMES/build/$way-$arch/$host.exe" "$target/$way-$host.exe" || return 1
     done
   done
@@ -279,6 +281,8 @@ run_windows() {
         wine_host_hears "$arch" "$wine" 0 "$way-extended_host.exe" 'toast <id> activated "action=open"'
       check "windows-$arch activator_host (MinGW, $way)" \
         wine_host_hears "$arch" "$wine" 0 "$way-activator_host.exe" 'toast <id> activated "action=open"'
+      check "windows-$arch progress_host (MinGW, $way)" \
+        wine_host_hears "$arch" "$wine" 0 "$way-progress_host.exe" 'toast <id> activated "action=open"'
     done
     check "windows-$arch C host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 1 msvc_c_host.exe "event <id> 1"

@@ -4,7 +4,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 
-expected_exports="DllMain GetLastToastErrorText GetNotificationSetting GetToastCapabilities HideToast InitializeToasts InitializeToastsWithOptions IsLaunchedByToast IsMetroMode RemoveAllToasts RemoveToast RemoveToastGroup RemoveToastsByTag ShowToast ShowToastWithContent UnInitializeToasts"
+expected_exports="DllMain GetLastToastErrorText GetNotificationSetting GetToastCapabilities HideToast InitializeToasts InitializeToastsWithOptions IsLaunchedByToast IsMetroMode RemoveAllToasts RemoveToast RemoveToastGroup RemoveToastsByTag ShowToast ShowToastWithContent UnInitializeToasts UpdateToastProgress"
 allowed_imports="KERNEL32.dll msvcrt.dll ADVAPI32.dll ole32.dll OLEAUT32.dll SHLWAPI.dll USER32.dll SHELL32.dll
 api-ms-win-core-winrt-l1-1-0.dll api-ms-win-core-winrt-string-l1-1-0.dll"
 

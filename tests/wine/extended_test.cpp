@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -366,4 +367,99 @@ TEST_F(ExtendedTest, PicturesPriorityAndAToastThatStays) {
   toast.size = sizeof(toast);
   toast.expiryMs = 1000;
   EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), E_INVALIDARG);
+}
+
+namespace {
+
+// The lines of `log` that start with `prefix`, without it.
+std::vector<std::string> After(const std::vector<std::string>& log, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : log) {
+    if (line.rfind(prefix, 0) == 0) {
+      found.push_back(line.substr(prefix.size()));
+    }
+  }
+  return found;
+}
+
+} // namespace
+
+TEST_F(ExtendedTest, AProgressBarIsBoundToItsDataAndMovedInPlaceWithRisingNumbers) {
+  EnsureSettingsRoot();
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  const BrevanoteProgress first{sizeof(BrevanoteProgress), 0.25, nullptr, L"Downloading", L"report.pdf"};
+  BrevanoteToast toast = Content(L"Download", L"From the server");
+  toast.tag = L"download";
+  toast.group = L"files";
+  toast.progress = &first;
+  ToastId id = 0;
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+  const std::vector<std::string> shown = After(ScreenLog(), "shown ");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(
+      shown[0].find(R"(<text>From the server</text><progress title="report.pdf" value="{progressValue}" )"
+                    R"(valueStringOverride="{progressValueString}" status="{progressStatus}"/></binding>)"),
+      std::string::npos)
+      << shown[0];
+  const std::vector<std::string> data = After(ArgumentLog(), "put_Data ");
+  ASSERT_EQ(data.size(), 1u);
+  const std::string firstValues = " progressStatus=Downloading progressValue=0.25 progressValueString=25%";
+  ASSERT_GT(data[0].size(), firstValues.size());
+  EXPECT_EQ(data[0].substr(data[0].size() - firstValues.size()), firstValues);
+
+  const BrevanoteProgress half{sizeof(BrevanoteProgress), 0.5, L"1/2 MB", L"Halfway", nullptr};
+  const Called moved = Call(Module().UpdateToastProgress, L"download", L"files", &half);
+  EXPECT_EQ(moved.result, 0u);
+  EXPECT_EQ(moved.popped, 12);
+  const BrevanoteProgress spinning{sizeof(BrevanoteProgress), BREVANOTE_PROGRESS_INDETERMINATE, nullptr, L"",
+                                   nullptr};
+  EXPECT_EQ(Module().UpdateToastProgress(L"download", L"files", &spinning), S_OK);
+  const std::vector<std::string> updated = After(ScreenLog(), "updated 1 ");
+  ASSERT_EQ(updated.size(), 2u);
+  EXPECT_NE(updated[0].find(" 0.5|1/2 MB|Halfway|report.pdf"), std::string::npos) << updated[0];
+  EXPECT_NE(updated[1].find(" indeterminate|||report.pdf"), std::string::npos) << updated[1];
+  const std::vector<std::string> updates = After(ArgumentLog(), "UpdateWithTagAndGroup download files ");
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_NE(updates[0].find(" progressStatus=Halfway progressValue=0.5 progressValueString=1/2 MB"),
+            std::string::npos)
+      << updates[0];
+  EXPECT_LT(std::stoul(data[0]), std::stoul(updates[0]));
+  EXPECT_LT(std::stoul(updates[0]), std::stoul(updates[1]));
+
+  // One numbered above anything this process sends: the late update is
+  // dropped, and still no failure.
+  ASSERT_EQ(StandinRenumberLatest(0xFFFFFFF0u), 1);
+  EXPECT_EQ(Module().UpdateToastProgress(L"download", L"files", &half), S_OK);
+  EXPECT_EQ(After(ScreenLog(), "updated ").size(), 2u);
+}
+
+TEST_F(ExtendedTest, AnUpdatesResultAndFailuresAreCodes) {
+  EnsureSettingsRoot();
+  const BrevanoteOptions options = CHandlerOptions(L"Brevanote Extended", nullptr);
+  ASSERT_EQ(Module().InitializeToastsWithOptions(&options), S_OK);
+  const BrevanoteProgress progress{sizeof(BrevanoteProgress), 0.5, nullptr, nullptr, nullptr};
+  BrevanoteToast toast = Content(L"Backup", L"Copying");
+  toast.tag = L"backup";
+  toast.progress = &progress;
+  ToastId id = 0;
+  StandinFailCall("IToastNotification4::put_Data", 1, kRefused, 0);
+  EXPECT_EQ(Module().ShowToastWithContent(&toast, &id), kRefused);
+  ASSERT_EQ(Module().ShowToastWithContent(&toast, &id), S_OK);
+
+  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), S_OK);
+  EXPECT_EQ(Module().UpdateToastProgress(L"other", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
+  StandinSetUpdateResult(1);
+  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_E_FAIL);
+  StandinSetUpdateResult(2);
+  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
+  StandinSetUpdateResult(0);
+  StandinFailCall("IToastNotifier2::UpdateWithTagAndGroup", 1, kRefused, 0);
+  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), kRefused);
+  const BrevanoteProgress beyond{sizeof(BrevanoteProgress), 1.5, nullptr, nullptr, nullptr};
+  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &beyond), E_INVALIDARG);
+  // Closed by the user: not brought back.
+  ASSERT_EQ(StandinDeliverToLatest(StandinDismissed, 0), 1);
+  EXPECT_EQ(Module().UpdateToastProgress(L"backup", nullptr, &progress), BREVANOTE_ERROR_NOT_FOUND);
+  EXPECT_EQ(StandinOnScreen(), 0u);
 }

@@ -23,7 +23,7 @@ bool Exports::Complete() const {
          HideToast != nullptr && IsMetroMode != nullptr && InitializeToastsWithOptions != nullptr &&
          ShowToastWithContent != nullptr && RemoveToast != nullptr && RemoveToastsByTag != nullptr &&
          RemoveToastGroup != nullptr && RemoveAllToasts != nullptr && GetNotificationSetting != nullptr &&
-         GetLastToastErrorText != nullptr && IsLaunchedByToast != nullptr;
+         GetLastToastErrorText != nullptr && IsLaunchedByToast != nullptr && UpdateToastProgress != nullptr;
 }
 
 namespace {
@@ -50,6 +50,7 @@ LoadedModule::LoadedModule() : module_(LoadLibraryW(ModulePath().c_str())) {
   Find(module_, "GetNotificationSetting", exports_.GetNotificationSetting);
   Find(module_, "GetLastToastErrorText", exports_.GetLastToastErrorText);
   Find(module_, "IsLaunchedByToast", exports_.IsLaunchedByToast);
+  Find(module_, "UpdateToastProgress", exports_.UpdateToastProgress);
 }
 
 LoadedModule::~LoadedModule() { Free(); }
@@ -115,6 +116,7 @@ template <class Read> std::vector<std::string> ReadLines(Read read) {
 
 std::vector<std::string> ScreenLog() { return ReadLines(StandinScreenLog); }
 std::vector<std::string> CallLog() { return ReadLines(StandinCallLog); }
+std::vector<std::string> ArgumentLog() { return ReadLines(StandinArgumentLog); }
 std::vector<std::string> UnexpectedCalls() { return ReadLines(StandinUnexpectedCalls); }
 
 std::size_t CountOf(const std::vector<std::string>& calls, const std::string& operation) {

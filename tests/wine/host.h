@@ -38,6 +38,7 @@ struct Exports {
   decltype(&::GetNotificationSetting) GetNotificationSetting = nullptr;
   decltype(&::GetLastToastErrorText) GetLastToastErrorText = nullptr;
   decltype(&::IsLaunchedByToast) IsLaunchedByToast = nullptr;
+  decltype(&::UpdateToastProgress) UpdateToastProgress = nullptr;
   bool Complete() const;
 };
 
@@ -93,6 +94,7 @@ private:
 // The stand-in service's texts, one entry a line.
 std::vector<std::string> ScreenLog();
 std::vector<std::string> CallLog();
+std::vector<std::string> ArgumentLog();
 std::vector<std::string> UnexpectedCalls();
 std::size_t CountOf(const std::vector<std::string>& calls, const std::string& operation);
 

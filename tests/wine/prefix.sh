@@ -73,7 +73,8 @@ wine_register_service() {
   local service="$1" wine="$2" view="$3"
   local class
   for class in Windows.UI.Notifications.ToastNotificationManager Windows.UI.Notifications.ToastNotification \
-      Windows.Data.Xml.Dom.XmlDocument Windows.Foundation.PropertyValue; do
+      Windows.Data.Xml.Dom.XmlDocument Windows.Foundation.PropertyValue \
+      Windows.UI.Notifications.NotificationData; do
     "$wine" reg add "HKLM\\Software\\Microsoft\\WindowsRuntime\\ActivatableClassId\\$class" \
             /v DllPath /t REG_SZ /d "$service" /f "$view" >/dev/null || return 1
   done

@@ -90,13 +90,25 @@ STANDIN_SERVICE_API int StandinLatestExpiresOnReboot(void);
 /* The latest toast on screen's IToastNotification4 Priority (0 Default, 1
  * High); -1 when none is on screen. */
 STANDIN_SERVICE_API int StandinLatestPriority(void);
+/* What the screen answers to an update of a toast on it, a
+ * NotificationUpdateResult (0 succeeded, 1 failed, 2 not found);
+ * StandinReset restores 0. */
+STANDIN_SERVICE_API void StandinSetUpdateResult(int result);
+/* Gives the latest toast on screen's data this sequence number, as a newer
+ * update would; 0 when none is on screen or its number is higher. */
+STANDIN_SERVICE_API int StandinRenumberLatest(unsigned sequence);
 
 /* Texts, one line per entry, written to buffer (always terminated when
  * capacity > 0); the result is the length the whole text needs.
- * Screen log lines: "shown <toast> <app id> <xml>" or "hidden <toast> <app id>",
+ * Screen log lines: "shown <toast> <app id> <xml>", "hidden <toast> <app id>"
+ * or "updated <toast> <app id> <value>|<value text>|<status>|<title>",
  * where <toast> numbers the toasts in the order the log first saw them. */
 STANDIN_SERVICE_API size_t StandinScreenLog(char* buffer, size_t capacity);
 STANDIN_SERVICE_API size_t StandinCallLog(char* buffer, size_t capacity);
+/* What calls were given, where their names alone do not say enough: e.g.
+ * "put_Data <sequence> <key>=<value> ..." and "UpdateWithTagAndGroup <tag>
+ * <group> <sequence> <key>=<value> ...", the keys in order. */
+STANDIN_SERVICE_API size_t StandinArgumentLog(char* buffer, size_t capacity);
 STANDIN_SERVICE_API size_t StandinUnexpectedCalls(char* buffer, size_t capacity);
 
 STANDIN_SERVICE_API void StandinLive(StandinCounts* counts);

@@ -272,9 +272,10 @@ size_t StandinScreenLog(char* buffer, size_t capacity) {
   for (const standin::ScreenAction& action : standin::ScreenLog()) {
     const auto number =
         numbers.emplace(action.toast, static_cast<unsigned>(numbers.size() + 1)).first->second;
-    const bool shown = action.kind == standin::ScreenAction::Shown;
-    std::string line = (shown ? "shown " : "hidden ") + std::to_string(number) + " " + action.appId;
-    if (shown) {
+    const char* kinds[] = {"shown ", "hidden ", "updated "};
+    std::string line =
+        kinds[static_cast<std::size_t>(action.kind)] + std::to_string(number) + " " + action.appId;
+    if (action.kind != standin::ScreenAction::Hidden) {
       line += " " + action.xml;
     }
     lines.push_back(std::move(line));
@@ -285,6 +286,22 @@ size_t StandinScreenLog(char* buffer, size_t capacity) {
 size_t StandinCallLog(char* buffer, size_t capacity) {
   return CopyOut(Lines(standin::CallLog()), buffer, capacity);
 }
+
+size_t StandinArgumentLog(char* buffer, size_t capacity) {
+  return CopyOut(Lines(standin::ArgumentLog()), buffer, capacity);
+}
+
+int StandinRenumberLatest(unsigned sequence) {
+  const InterfaceRef<standin::ToastNotification> toast = standin::LatestShown();
+  if (!toast) {
+    return 0;
+  }
+  standin::NotificationValues newer;
+  newer.sequence = sequence;
+  return toast->MergeData(newer) ? 1 : 0;
+}
+
+void StandinSetUpdateResult(int result) { standin::SetUpdateResult(static_cast<INT32>(result)); }
 
 size_t StandinUnexpectedCalls(char* buffer, size_t capacity) {
   return CopyOut(Lines(standin::UnexpectedCalls()), buffer, capacity);

@@ -1,12 +1,13 @@
 // The stand-in toast notification service: manager statics, notifiers and
 // toasts that keep their event registrations, tags, groups, expiration,
-// transience, category, priority and the desktop's hints,
+// transience, category, priority, the desktop's hints and bound data,
 // and the notification history. A notifier hands what it shows and hides
 // to the presenter of the process (presenter.h).
 #pragma once
 
 #include "platform/interface_ref.h"
 #include "platform/standin/com_object.h"
+#include "platform/standin/notifications/notification_data.h"
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/xml_dom.h"
 #include "platform/standin/utf8.h"
@@ -87,9 +88,17 @@ public:
   void SetDesktopHints(const ToastDesktopHints& hints) noexcept;
   winrt_toast::ToastNotificationPriority Priority() const;
 
+  // An update's data: its values replace those of the same keys, unless
+  // both it and the toast's data are numbered and its number is the lower
+  // (the platform shows the greatest; 0 always shows). False for such a
+  // late one, which changes nothing.
+  bool MergeData(const NotificationValues& update);
+  NotificationValues Data() const;
+
   // The content as XML text, as the platform would read it.
   std::string ContentXml() const;
-  // The texts and the image, as a person would see them.
+  // The texts and the image, as a person would see them, with the bound
+  // values of the progress bar resolved from the data.
   ContentView Content() const;
   std::size_t RegistrationCount() const;
   // The first Activated handler with a reference for the caller, or null:
@@ -112,6 +121,7 @@ private:
   WideString category_;
   winrt_toast::ToastNotificationPriority priority_ = winrt_toast::ToastNotificationPriority_Default;
   ToastDesktopHints desktopHints_;
+  NotificationValues data_;
   bool up_ = false;
 };
 
