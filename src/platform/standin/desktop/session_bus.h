@@ -80,6 +80,7 @@ struct NotifyCall {
   std::map<std::string, std::string> hints;
   std::map<std::string, std::uint8_t> byteHints;
   std::map<std::string, bool> booleanHints;
+  std::map<std::string, std::int32_t> int32Hints;
   std::int32_t expireTimeout = -1;
 };
 
