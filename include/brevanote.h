@@ -375,6 +375,9 @@ typedef struct BrevanoteProgress {
                                      toast is shown; an update leaves it */
 } BrevanoteProgress;
 
+/* sizeof(BrevanoteProgress) of its first version, which ends at `title`. */
+#define BREVANOTE_PROGRESS_SIZE_V1 (offsetof(BrevanoteProgress, title) + sizeof(const BrevanoteChar*))
+
 typedef struct BrevanoteToast {
   uint32_t size;                        /* sizeof(BrevanoteToast) */
   const BrevanoteChar* title;           /* required */

@@ -19,6 +19,13 @@ BrevanoteHRESULT BREVANOTE_CALL ShowToastWithContent(const BrevanoteToast* toast
       [toast, outId](ToastManager& manager) { return manager.ShowToastWithContent(toast, outId); });
 }
 
+BrevanoteHRESULT BREVANOTE_CALL UpdateToastProgress(const BrevanoteChar* tag, const BrevanoteChar* group,
+                                                    const BrevanoteProgress* progress) {
+  return GuardedExport([tag, group, progress](ToastManager& manager) {
+    return manager.UpdateToastProgress(tag, group, progress);
+  });
+}
+
 BrevanoteHRESULT BREVANOTE_CALL RemoveToast(ToastId id) {
   return GuardedExport([id](ToastManager& manager) { return manager.RemoveToast(id); });
 }

@@ -23,6 +23,9 @@ WideString DefaultTag(ToastId id);
 struct ToastLabel {
   WideString tag;
   WideString group;
+  // The toast has a progress bar, which UpdateToastProgress may move; not
+  // part of the label's identity.
+  bool hasProgress = false;
   bool operator==(const ToastLabel& other) const { return tag == other.tag && group == other.group; }
 };
 

@@ -61,6 +61,8 @@ public:
   HRESULT InitializeToastsWithOptions(const BrevanoteOptions* given);
   // Defined in toast/show_toast_with_content.cpp.
   HRESULT ShowToastWithContent(const BrevanoteToast* content, ToastId* outId);
+  // Defined in toast/update_toast_progress.cpp.
+  HRESULT UpdateToastProgress(PCWSTR tag, PCWSTR group, const BrevanoteProgress* given);
   HRESULT RemoveToast(ToastId id);
   HRESULT RemoveToastsByTag(PCWSTR tag, PCWSTR group);
   HRESULT RemoveToastGroup(PCWSTR group);

@@ -36,6 +36,13 @@ inline constexpr IID IID_IMapStringObject = {
 inline constexpr IID IID_IPropertyValue = {
     0x4BD682DD, 0x7554, 0x40E9, {0x9A, 0x9B, 0x82, 0x65, 0x4E, 0xDE, 0x7E, 0x62}};
 
+// IMap<String, String>, the values of a toast's NotificationData: the
+// Windows SDK 10.0.25290 literal (MIDL), MinGW-w64 master's widl-computed
+// one and our own computation from the IMap signature agree on it; the
+// SDK's vtable, widl's and C++/WinRT's abi struct on the slots.
+inline constexpr IID IID_IMapStringString = {
+    0xF6D1F700, 0x49C2, 0x52AE, {0x81, 0x54, 0x82, 0x6F, 0x99, 0x08, 0x77, 0x3C}};
+
 // The kinds of IPropertyValue::get_Type that the module reads.
 enum PropertyType : int {
   PropertyType_Empty = 0,
@@ -64,6 +71,20 @@ struct IMapStringObject : IInspectable {
 
 protected:
   ~IMapStringObject() = default;
+};
+
+// Windows.Foundation.Collections.IMap<String, String>.
+struct IMapStringString : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE Lookup(HSTRING key, HSTRING* value) = 0;                   // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) = 0;                                // 7
+  virtual HRESULT STDMETHODCALLTYPE HasKey(HSTRING key, boolean* found) = 0;                   // 8
+  virtual HRESULT STDMETHODCALLTYPE GetView(IInspectable** view) = 0;                          // 9
+  virtual HRESULT STDMETHODCALLTYPE Insert(HSTRING key, HSTRING value, boolean* replaced) = 0; // 10
+  virtual HRESULT STDMETHODCALLTYPE Remove(HSTRING key) = 0;                                   // 11
+  virtual HRESULT STDMETHODCALLTYPE Clear() = 0;                                               // 12
+
+protected:
+  ~IMapStringString() = default;
 };
 
 // Windows.Foundation.IPropertyValue, up to GetString; the getters between
@@ -129,3 +150,4 @@ BREVANOTE_IID_OF(winrt_foundation::IPropertyValueStatics, winrt_foundation::IID_
 BREVANOTE_IID_OF(winrt_foundation::IPropertySet, winrt_foundation::IID_IPropertySet)
 BREVANOTE_IID_OF(winrt_foundation::IMapStringObject, winrt_foundation::IID_IMapStringObject)
 BREVANOTE_IID_OF(winrt_foundation::IPropertyValue, winrt_foundation::IID_IPropertyValue)
+BREVANOTE_IID_OF(winrt_foundation::IMapStringString, winrt_foundation::IID_IMapStringString)

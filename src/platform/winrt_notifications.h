@@ -141,6 +141,7 @@ struct IToastNotifier;
 struct IToastDismissedEventArgs;
 struct IToastFailedEventArgs;
 struct IToastNotificationHistory;
+struct INotificationData;
 
 inline constexpr IID IID_IToastNotificationManagerStatics = {
     0x50AC103F, 0xD235, 0x4598, {0xBB, 0xEF, 0x98, 0xFE, 0x4D, 0x1A, 0x3A, 0xD4}};
@@ -156,6 +157,9 @@ inline constexpr IID IID_IToastFailedEventArgs = {
     0x35176862, 0xCFD4, 0x44F8, {0xAD, 0x64, 0xF5, 0x00, 0xFD, 0x89, 0x6C, 0x3B}};
 inline constexpr IID IID_IToastNotification2 = {
     0x9DFB9FD1, 0x143A, 0x490E, {0x90, 0xBF, 0xB9, 0xFB, 0xA7, 0x13, 0x2D, 0xE7}};
+// Windows 10 1703 (build 15063) on; earlier builds' toasts refuse it.
+inline constexpr IID IID_IToastNotification4 = {
+    0x15154935, 0x28EA, 0x4727, {0x88, 0xE9, 0xC5, 0x86, 0x80, 0xE2, 0xD1, 0x18}};
 inline constexpr IID IID_IToastNotification6 = {
     0x43EBFE53, 0x89AE, 0x5C1E, {0xA2, 0x79, 0x3A, 0xEC, 0xFE, 0x9B, 0x6F, 0x54}};
 inline constexpr IID IID_IToastNotificationManagerStatics2 = {
@@ -167,6 +171,14 @@ inline constexpr IID IID_IToastActivatedEventArgs = {
 // Windows 10 1903 (build 18362) on; earlier builds' args refuse it.
 inline constexpr IID IID_IToastActivatedEventArgs2 = {
     0xAB7DA512, 0xCC61, 0x568E, {0x81, 0xBE, 0x30, 0x4A, 0xC3, 0x10, 0x38, 0xFA}};
+// Windows 10 1703 (build 15063, UniversalApiContract 4.0) on: a toast's
+// data binding and updates of a shown toast's data. The
+// Windows SDK 10.0.25290 (MIDL), MinGW-w64 master (widl), C++/WinRT and
+// windows-rs metadata agree on these identities and slots.
+inline constexpr IID IID_INotificationData = {
+    0x9FFD2312, 0x9D6A, 0x4AAF, {0xB6, 0xAC, 0xFF, 0x17, 0xF0, 0xC1, 0xF2, 0x80}};
+inline constexpr IID IID_IToastNotifier2 = {
+    0x354389C6, 0x7C01, 0x4BD5, {0x9C, 0x20, 0x60, 0x43, 0x40, 0xCD, 0x2B, 0x74}};
 // TypedEventHandler<ToastNotification, Object>
 inline constexpr IID IID_IToastActivatedHandler = {
     0xAB54DE2D, 0x97D9, 0x5528, {0xB6, 0xAD, 0x10, 0x5A, 0xFE, 0x15, 0x65, 0x30}};
@@ -192,6 +204,12 @@ enum ToastDismissalReason : int {
   ToastDismissalReason_UserCanceled = 0,
   ToastDismissalReason_ApplicationHidden = 1,
   ToastDismissalReason_TimedOut = 2,
+};
+
+enum NotificationUpdateResult : int {
+  NotificationUpdateResult_Succeeded = 0,
+  NotificationUpdateResult_Failed = 1,
+  NotificationUpdateResult_NotificationNotFound = 2,
 };
 
 enum NotificationSetting : int {
@@ -296,6 +314,27 @@ protected:
   ~IToastNotification2() = default;
 };
 
+enum ToastNotificationPriority : int {
+  ToastNotificationPriority_Default = 0,
+  ToastNotificationPriority_High = 1,
+};
+
+// Windows.UI.Notifications.IToastNotification4 (UniversalApiContract 4.0,
+// Windows 10 1703, build 15063, on), reached by QueryInterface from a
+// toast. The Windows SDK 10.0.25290 header and IDL, MinGW-w64 master's
+// widl header and C++/WinRT agree on the IID and this slot order; MinGW 10
+// lacks it. Whether a High toast is shown as such is the device's power
+// policy's choice.
+struct IToastNotification4 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_Data(INotificationData** value) = 0;            // 6
+  virtual HRESULT STDMETHODCALLTYPE put_Data(INotificationData* value) = 0;             // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Priority(ToastNotificationPriority* value) = 0; // 8
+  virtual HRESULT STDMETHODCALLTYPE put_Priority(ToastNotificationPriority value) = 0;  // 9
+
+protected:
+  ~IToastNotification4() = default;
+};
+
 // Windows.UI.Notifications.IToastNotification6 (Windows 10 1903, build
 // 18362, on), reached by QueryInterface from a toast; the class has no
 // IToastNotification5.
@@ -305,6 +344,31 @@ struct IToastNotification6 : IInspectable {
 
 protected:
   ~IToastNotification6() = default;
+};
+
+// Windows.UI.Notifications.INotificationData, the default interface of
+// the NotificationData class (default-constructed by RoActivateInstance):
+// the values a toast's "{key}" attributes are bound to. The system shows
+// the data with the greatest non-zero sequence number; 0 always shows.
+struct INotificationData : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE get_Values(ABI::Windows::Foundation::IMapStringString** value) = 0; // 6
+  virtual HRESULT STDMETHODCALLTYPE get_SequenceNumber(UINT32* value) = 0;                              // 7
+  virtual HRESULT STDMETHODCALLTYPE put_SequenceNumber(UINT32 value) = 0;                               // 8
+
+protected:
+  ~INotificationData() = default;
+};
+
+// Windows.UI.Notifications.IToastNotifier2, reached by QueryInterface from
+// a notifier: replaces the data of a shown toast, found by tag and group.
+struct IToastNotifier2 : IInspectable {
+  virtual HRESULT STDMETHODCALLTYPE UpdateWithTagAndGroup(INotificationData* data, HSTRING tag, HSTRING group,
+                                                          NotificationUpdateResult* result) = 0; // 6
+  virtual HRESULT STDMETHODCALLTYPE UpdateWithTag(INotificationData* data, HSTRING tag,
+                                                  NotificationUpdateResult* result) = 0; // 7
+
+protected:
+  ~IToastNotifier2() = default;
 };
 
 // Windows.UI.Notifications.IToastNotificationManagerStatics2: a second
@@ -371,7 +435,10 @@ BREVANOTE_IID_OF(winrt_dom::IXmlNamedNodeMap, winrt_dom::IID_IXmlNamedNodeMap)
 BREVANOTE_IID_OF(winrt_dom::IXmlText, winrt_dom::IID_IXmlText)
 BREVANOTE_IID_OF(winrt_dom::IXmlElement, winrt_dom::IID_IXmlElement)
 BREVANOTE_IID_OF(winrt_toast::IToastNotification2, winrt_toast::IID_IToastNotification2)
+BREVANOTE_IID_OF(winrt_toast::IToastNotification4, winrt_toast::IID_IToastNotification4)
 BREVANOTE_IID_OF(winrt_toast::IToastNotification6, winrt_toast::IID_IToastNotification6)
+BREVANOTE_IID_OF(winrt_toast::INotificationData, winrt_toast::IID_INotificationData)
+BREVANOTE_IID_OF(winrt_toast::IToastNotifier2, winrt_toast::IID_IToastNotifier2)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationManagerStatics2,
                  winrt_toast::IID_IToastNotificationManagerStatics2)
 BREVANOTE_IID_OF(winrt_toast::IToastNotificationHistory, winrt_toast::IID_IToastNotificationHistory)

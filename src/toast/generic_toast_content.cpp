@@ -4,6 +4,7 @@
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
 #include "toast/toast_content.h"
+#include "toast/toast_progress.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -89,6 +90,19 @@ public:
     Append(parent.node.Get(), element);
   }
 
+  // <progress [title] value status valueStringOverride>, each value bound
+  // to the toast's data, which an update replaces; the title is set once.
+  void AppendProgress(const Element& parent, const BrevanoteProgress& progress) {
+    const Element element = Create(WIDE("progress"));
+    if (HasText(progress.title)) {
+      SetAttribute(element, WIDE("title"), progress.title);
+    }
+    SetAttribute(element, WIDE("value"), WIDE("{progressValue}"));
+    SetAttribute(element, WIDE("valueStringOverride"), WIDE("{progressValueString}"));
+    SetAttribute(element, WIDE("status"), WIDE("{progressStatus}"));
+    Append(parent.node.Get(), element);
+  }
+
   InterfaceRef<IXmlDocument> Document() const { return document_; }
 
 private:
@@ -129,6 +143,9 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   }
   if (given < offsetof(BrevanoteToast, buttonInputIds) + sizeof(toast.buttonInputIds)) {
     toast.buttonInputIds = nullptr;
+  }
+  if (given < offsetof(BrevanoteToast, progress) + sizeof(toast.progress)) {
+    toast.progress = nullptr;
   }
   return toast;
 }
@@ -228,6 +245,12 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
       LengthOf(toast.category) > BREVANOTE_MAX_CATEGORY_LENGTH) {
     return E_INVALIDARG;
   }
+  if (toast.progress != nullptr) {
+    // An update finds the toast by its tag, so the host must name one.
+    if (FAILED(CheckProgress(*toast.progress)) || !HasText(toast.tag)) {
+      return E_INVALIDARG;
+    }
+  }
   return CheckInputs(toast);
 }
 
@@ -273,6 +296,9 @@ InterfaceRef<IXmlDocument> BuildGenericToastContent(const BrevanoteToast& toast)
   if (HasText(toast.attribution)) {
     const Element attribution = builder.AppendText(binding, toast.attribution);
     DocumentBuilder::SetAttribute(attribution, WIDE("placement"), WIDE("attribution"));
+  }
+  if (toast.progress != nullptr) {
+    builder.AppendProgress(binding, ProgressOfThisVersion(*toast.progress));
   }
 
   if (toast.silent != 0) {

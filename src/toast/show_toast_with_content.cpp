@@ -14,12 +14,14 @@
 #include "toast/generic_toast_content.h"
 #include "toast/toast_event_handler.h"
 #include "toast/toast_presentation.h"
+#include "toast/toast_progress.h"
 
 using winrt_dom::IXmlDocument;
 using winrt_foundation::IPropertyValueStatics;
 using winrt_foundation::IReferenceDateTime;
 using winrt_toast::IToastNotification;
 using winrt_toast::IToastNotification2;
+using winrt_toast::IToastNotification4;
 using winrt_toast::IToastNotification6;
 
 namespace {
@@ -28,7 +30,7 @@ constexpr WCHAR kPropertyValueClass[] = WIDE("Windows.Foundation.PropertyValue")
 
 ToastLabel LabelOf(const BrevanoteToast& content, ToastId id) {
   return ToastLabel{HasText(content.tag) ? WideString(content.tag) : DefaultTag(id),
-                    GroupOrDefault(content.group)};
+                    GroupOrDefault(content.group), content.progress != nullptr};
 }
 
 void SetLabel(IToastNotification* toast, const ToastLabel& label) {
@@ -68,6 +70,20 @@ void SetTransient(IToastNotification* toast) {
   RaiseIfFailed(sixth->put_ExpiresOnReboot(TRUE));
 }
 
+// The progress bar's first values, as the data its attributes are bound
+// to. Builds before 15063 lack the interface, and drop the bar too: the
+// toast shows without it.
+void SetProgressData(IToastNotification* toast, const BrevanoteProgress& progress) {
+  InterfaceRef<IToastNotification4> fourth;
+  const HRESULT queried = toast->QueryInterface(IidOf<IToastNotification4>(), fourth.PutVoid());
+  if (queried == E_NOINTERFACE) {
+    return;
+  }
+  RaiseIfFailed(queried);
+  const auto data = MakeProgressData(progress, NextProgressSequence());
+  RaiseIfFailed(fourth->put_Data(data.Get()));
+}
+
 } // namespace
 
 HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastId* outId) {
@@ -98,6 +114,9 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   }
   if (HasText(toast.category)) {
     RaiseIfFailed(SetToastCategory(prepared.toast.Get(), toast.category));
+  }
+  if (toast.progress != nullptr) {
+    SetProgressData(prepared.toast.Get(), ProgressOfThisVersion(*toast.progress));
   }
   RegisterAndShow(prepared, handler.Get());
 

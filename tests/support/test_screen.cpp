@@ -1,6 +1,7 @@
 #include "support/test_screen.h"
 
 #include "platform/standin/originated_error.h"
+#include "platform/standin/utf8.h"
 
 #include <algorithm>
 #include <mutex>
@@ -65,6 +66,27 @@ public:
     gone = TakeOff(static_cast<ToastNotification&>(presented));
   }
 
+  HRESULT UpdateProgress(PresentedToast* presented, const std::string& appId, const WideString& /*tag*/,
+                         const WideString& /*group*/, const ContentView::Progress& progress,
+                         INT32* result) noexcept override {
+    auto* toast = static_cast<ToastNotification*>(presented);
+    const std::lock_guard<std::mutex> hold(mutex);
+    const bool onScreen =
+        toast != nullptr &&
+        std::any_of(shown.begin(), shown.end(), [toast](const auto& each) { return each.Get() == toast; });
+    *result = onScreen ? updateResult : 2;
+    if (onScreen && updateResult == 0) {
+      try {
+        log.push_back(ScreenAction{ScreenAction::Updated, toast, appId,
+                                   Narrow(progress.value) + "|" + Narrow(progress.valueText) + "|" +
+                                       Narrow(progress.status) + "|" + Narrow(progress.title)});
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+    }
+    return S_OK;
+  }
+
   HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
     const std::lock_guard<std::mutex> hold(mutex);
     *value = setting;
@@ -90,6 +112,7 @@ public:
   std::function<void(ToastNotification&)> showHook;
   std::function<void(ToastNotification&)> hideHook;
   winrt_toast::NotificationSetting setting = winrt_toast::NotificationSetting_Enabled;
+  INT32 updateResult = 0;
   HRESULT refusal = S_OK;
   HRESULT refusalWordsFor = S_OK;
   WideString refusalWords;
@@ -134,6 +157,7 @@ void ClearScreen() {
     showHook.swap(screen.showHook);
     hideHook.swap(screen.hideHook);
     screen.setting = winrt_toast::NotificationSetting_Enabled;
+    screen.updateResult = 0;
     screen.refusal = S_OK;
     screen.refusalWords.clear();
   }
@@ -151,6 +175,12 @@ void SetNotificationSetting(winrt_toast::NotificationSetting setting) {
   Screen& screen = TheScreen();
   const std::lock_guard<std::mutex> hold(screen.mutex);
   screen.setting = setting;
+}
+
+void SetUpdateResult(INT32 result) {
+  Screen& screen = TheScreen();
+  const std::lock_guard<std::mutex> hold(screen.mutex);
+  screen.updateResult = result;
 }
 
 void SetHideHook(std::function<void(ToastNotification&)> hook) {

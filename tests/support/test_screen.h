@@ -17,10 +17,10 @@ ToastPresenter& TestScreen();
 
 // One line of what the screen saw.
 struct ScreenAction {
-  enum Kind { Shown, Hidden } kind;
+  enum Kind { Shown, Hidden, Updated } kind;
   ToastNotification* toast; // identity only; the log holds no reference
   std::string appId;
-  std::string xml;
+  std::string xml; // Updated: "value|valueText|status|title" of the progress
 };
 
 // The toasts shown and not yet taken off.
@@ -41,6 +41,11 @@ void SetShowHook(std::function<void(ToastNotification&)> hook);
 // own text there, naming the code `wordsFor` (0: `answer`); S_OK shows
 // again. ClearScreen ends it.
 void SetShowRefusal(HRESULT answer, WideString words = {}, HRESULT wordsFor = 0);
+// What the screen answers to an update of a toast on it (a
+// NotificationUpdateResult; 0, succeeded, after ClearScreen). An update of
+// a toast not on it is not found.
+void SetUpdateResult(INT32 result);
+
 // Called inside every successful Hide, after the toast left the screen, on
 // the hiding thread: a platform may deliver the toast's Dismissed event there.
 void SetHideHook(std::function<void(ToastNotification&)> hook);

@@ -8,6 +8,7 @@
 #include "platform/standin/observer.h"
 
 #include <atomic>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -93,6 +94,49 @@ public:
 // A new object with its first reference, typed as the object itself.
 template <class Object, class... Arguments> Object* MakeObject(Arguments&&... arguments) {
   return new Object(std::forward<Arguments>(arguments)...);
+}
+
+// The factory of a class that RoActivateInstance makes with its default
+// constructor: each ActivateInstance (the call named `operation`) is a new
+// Object, handed out as its Default interface.
+template <class Object, class Default>
+class DefaultActivationFactory final : public InspectableObject<IActivationFactory> {
+public:
+  explicit DefaultActivationFactory(const char* operation) noexcept : operation_(operation) {}
+
+  HRESULT STDMETHODCALLTYPE ActivateInstance(IInspectable** instance) noexcept override {
+    if (instance == nullptr) {
+      return E_POINTER;
+    }
+    *instance = nullptr;
+    if (const HRESULT injected = EnterCall(operation_); FAILED(injected)) {
+      return injected;
+    }
+    try {
+      *instance = static_cast<Default*>(MakeObject<Object>());
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+private:
+  ~DefaultActivationFactory() override = default;
+
+  const char* operation_;
+};
+
+// That factory as the interface asked for.
+template <class Object, class Default>
+HRESULT QueryDefaultActivationFactory(const char* operation, REFIID iid, void** factory) noexcept {
+  try {
+    auto* made = MakeObject<DefaultActivationFactory<Object, Default>>(operation);
+    const HRESULT result = made->QueryAmong(iid, factory);
+    made->Release();
+    return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 } // namespace standin

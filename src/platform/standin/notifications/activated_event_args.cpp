@@ -1,6 +1,7 @@
 #include "platform/standin/notifications/activated_event_args.h"
 
 #include "platform/standin/com_object.h"
+#include "platform/standin/notifications/string_text.h"
 #include "platform/winrt_foundation.h"
 #include "platform/winrt_notifications.h"
 
@@ -25,12 +26,6 @@ HRESULT CopyString(const WideString& text, HSTRING* value) noexcept {
   }
   // A string of the caller's, which it deletes.
   return WindowsCreateString(text.c_str(), static_cast<UINT32>(text.size()), value);
-}
-
-WideString TextOf(HSTRING string) {
-  UINT32 length = 0;
-  PCWSTR buffer = WindowsGetStringRawBuffer(string, &length);
-  return buffer == nullptr ? WideString() : WideString(buffer, length);
 }
 
 // A boxed string, as the platform boxes each value of UserInput.

@@ -1,6 +1,7 @@
 #include "platform/standin/notifications/toast_history.h"
 
 #include "platform/standin/module_singleton.h"
+#include "platform/standin/notifications/string_text.h"
 #include "platform/standin/utf8.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ struct Store {
 };
 
 Store& TheStore() { return ModuleSingleton<Store>(); }
-
-WideString TextOf(HSTRING text) {
-  UINT32 length = 0;
-  PCWSTR buffer = WindowsGetStringRawBuffer(text, &length);
-  return {buffer, length};
-}
 
 // Takes the matching entries out; a null tag or group matches any. The
 // caller releases them after the store's mutex.

@@ -2,7 +2,9 @@
 
 #include "platform/standin/notifications/activated_event_args.h"
 #include "platform/standin/notifications/activation_table.h"
+#include "platform/standin/notifications/notification_data.h"
 #include "platform/standin/notifications/presenter.h"
+#include "platform/standin/notifications/string_text.h"
 #include "platform/standin/notifications/toast_history.h"
 #include "platform/standin/notifications/xml_dom.h"
 #include "platform/winrt_foundation.h"
@@ -49,9 +51,92 @@ private:
   HRESULT code_;
 };
 
-class ToastNotifier final : public InspectableObject<IToastNotifier> {
+// The values an update names under the module's keys, for a presenter that
+// may know the toast from another process: no title, which updates leave.
+ContentView::Progress ProgressOfUpdate(const NotificationValues& update) {
+  ContentView::Progress progress;
+  progress.present = true;
+  progress.value = Resolve(WIDE("{progressValue}"), update.values);
+  progress.valueText = Resolve(WIDE("{progressValueString}"), update.values);
+  progress.status = Resolve(WIDE("{progressStatus}"), update.values);
+  return progress;
+}
+
+// "sequence key=value ...", the keys in order.
+std::string DescribeData(const NotificationValues& data) {
+  std::string text = std::to_string(data.sequence);
+  for (const auto& [key, value] : data.values) {
+    text += " " + Narrow(key) + "=" + Narrow(value);
+  }
+  return text;
+}
+
+// This program's latest toast in the history with the tag and group.
+InterfaceRef<ToastNotification> FindShown(const std::string& appId, const WideString& tag,
+                                          const WideString& group) {
+  InterfaceRef<ToastNotification> found;
+  for (auto& toast : History(appId)) {
+    if (toast->Tag() == tag && toast->Group() == group) {
+      found = std::move(toast);
+    }
+  }
+  return found;
+}
+
+class ToastNotifier final : public InspectableObject<IToastNotifier, winrt_toast::IToastNotifier2> {
 public:
   explicit ToastNotifier(std::string appId) : appId_(std::move(appId)) {}
+
+  // A late update (a lower number than the toast's data) is dropped, as the
+  // platform shows the greatest, and still succeeds: nothing failed.
+  HRESULT STDMETHODCALLTYPE
+  UpdateWithTagAndGroup(winrt_toast::INotificationData* data, HSTRING tag, HSTRING group,
+                        winrt_toast::NotificationUpdateResult* result) noexcept override {
+    if (result == nullptr) {
+      return E_POINTER;
+    }
+    *result = winrt_toast::NotificationUpdateResult_Failed;
+    if (const HRESULT injected = EnterCall("IToastNotifier2::UpdateWithTagAndGroup"); FAILED(injected)) {
+      return injected;
+    }
+    try {
+      NotificationValues update;
+      if (!SnapshotOf(data, update)) {
+        return E_INVALIDARG;
+      }
+      RecordArguments("UpdateWithTagAndGroup",
+                      [&] { return Narrow(tag) + " " + Narrow(group) + " " + DescribeData(update); });
+      const WideString tagName = TextOf(tag);
+      const WideString groupName = TextOf(group);
+      const InterfaceRef<ToastNotification> toast = FindShown(appId_, tagName, groupName);
+      if (toast && !toast->MergeData(update)) {
+        *result = winrt_toast::NotificationUpdateResult_Succeeded;
+        return S_OK;
+      }
+      ToastPresenter* presenter = CurrentPresenter();
+      INT32 answer = winrt_toast::NotificationUpdateResult_NotificationNotFound;
+      if (presenter != nullptr) {
+        const ContentView::Progress progress = toast ? toast->Content().progress : ProgressOfUpdate(update);
+        const HRESULT asked =
+            presenter->UpdateProgress(toast.Get(), appId_, tagName, groupName, progress, &answer);
+        if (FAILED(asked)) {
+          return asked;
+        }
+      }
+      *result = static_cast<winrt_toast::NotificationUpdateResult>(answer);
+      return S_OK;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  HRESULT STDMETHODCALLTYPE UpdateWithTag(winrt_toast::INotificationData* /*data*/, HSTRING /*tag*/,
+                                          winrt_toast::NotificationUpdateResult* result) noexcept override {
+    if (result != nullptr) {
+      *result = winrt_toast::NotificationUpdateResult_Failed;
+    }
+    return UnexpectedCall("IToastNotifier2::UpdateWithTag");
+  }
 
   HRESULT STDMETHODCALLTYPE Show(IToastNotification* notification) noexcept override {
     if (const HRESULT injected = EnterCall("Show"); FAILED(injected)) {
@@ -396,6 +481,63 @@ HRESULT STDMETHODCALLTYPE ToastNotification::put_ExpiresOnReboot(boolean value) 
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE ToastNotification::get_Data(winrt_toast::INotificationData** value) noexcept {
+  if (value != nullptr) {
+    *value = nullptr;
+  }
+  return UnexpectedCall("IToastNotification4::get_Data");
+}
+
+HRESULT STDMETHODCALLTYPE ToastNotification::put_Data(winrt_toast::INotificationData* value) noexcept {
+  if (const HRESULT injected = EnterCall("IToastNotification4::put_Data"); FAILED(injected)) {
+    return injected;
+  }
+  try {
+    NotificationValues data;
+    if (!SnapshotOf(value, data)) {
+      return E_INVALIDARG;
+    }
+    RecordArguments("put_Data", [&] { return DescribeData(data); });
+    const std::lock_guard<std::mutex> hold(mutex_);
+    data_ = std::move(data);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE
+ToastNotification::get_Priority(winrt_toast::ToastNotificationPriority* value) noexcept {
+  if (value != nullptr) {
+    *value = winrt_toast::ToastNotificationPriority_Default;
+  }
+  return UnexpectedCall("IToastNotification4::get_Priority");
+}
+
+HRESULT STDMETHODCALLTYPE
+ToastNotification::put_Priority(winrt_toast::ToastNotificationPriority /*value*/) noexcept {
+  return UnexpectedCall("IToastNotification4::put_Priority");
+}
+
+bool ToastNotification::MergeData(const NotificationValues& update) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  if (update.sequence != 0 && data_.sequence != 0 && update.sequence < data_.sequence) {
+    return false;
+  }
+  for (const auto& [key, value] : update.values) {
+    data_.values[key] = value;
+  }
+  if (update.sequence != 0) {
+    data_.sequence = update.sequence;
+  }
+  return true;
+}
+
+NotificationValues ToastNotification::Data() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return data_;
+}
+
 bool ToastNotification::ExpiresOnReboot() const {
   const std::lock_guard<std::mutex> hold(mutex_);
   return expiresOnReboot_;
@@ -536,6 +678,11 @@ ContentView ToastNotification::Content() const {
   view.expiresAt = expiresAt_;
   view.expiresOnReboot = expiresOnReboot_;
   view.category = category_;
+  ContentView::Progress& progress = view.progress;
+  progress.title = Resolve(progress.title, data_.values);
+  progress.value = Resolve(progress.value, data_.values);
+  progress.valueText = Resolve(progress.valueText, data_.values);
+  progress.status = Resolve(progress.status, data_.values);
   return view;
 }
 
@@ -572,6 +719,9 @@ HRESULT GetActivationFactory(const WideString& className, REFIID iid, void** fac
   if (className == WIDE("Windows.Foundation.PropertyValue")) {
     const auto values = InterfaceRef<PropertyValueStatics>::TakeOver(MakeObject<PropertyValueStatics>());
     return values->QueryAmong(iid, factory);
+  }
+  if (className == WIDE("Windows.UI.Notifications.NotificationData")) {
+    return GetNotificationDataFactory(iid, factory);
   }
   if (className == WIDE("Windows.Data.Xml.Dom.XmlDocument")) {
     return GetXmlDocumentFactory(iid, factory);

@@ -1,12 +1,13 @@
 // The stand-in toast notification service: manager statics, notifiers and
 // toasts that keep their event registrations, tags, groups, expiration,
-// transience and category,
+// transience, category and bound data,
 // and the notification history. A notifier hands what it shows and hides
 // to the presenter of the process (presenter.h).
 #pragma once
 
 #include "platform/interface_ref.h"
 #include "platform/standin/com_object.h"
+#include "platform/standin/notifications/notification_data.h"
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/xml_dom.h"
 #include "platform/standin/utf8.h"
@@ -20,7 +21,7 @@ namespace standin {
 
 class ToastNotification final
     : public InspectableObject<winrt_toast::IToastNotification, winrt_toast::IToastNotification2,
-                               winrt_toast::IToastNotification6>,
+                               winrt_toast::IToastNotification6, winrt_toast::IToastNotification4>,
       public PresentedToast {
 public:
   explicit ToastNotification(winrt_dom::IXmlDocument* content) noexcept;
@@ -50,6 +51,11 @@ public:
   HRESULT STDMETHODCALLTYPE get_ExpiresOnReboot(boolean* value) noexcept override;
   HRESULT STDMETHODCALLTYPE put_ExpiresOnReboot(boolean value) noexcept override;
 
+  HRESULT STDMETHODCALLTYPE get_Data(winrt_toast::INotificationData** value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_Data(winrt_toast::INotificationData* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE get_Priority(winrt_toast::ToastNotificationPriority* value) noexcept override;
+  HRESULT STDMETHODCALLTYPE put_Priority(winrt_toast::ToastNotificationPriority value) noexcept override;
+
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return InspectableObject::AddRef(); }
   ULONG STDMETHODCALLTYPE Release() noexcept override { return InspectableObject::Release(); }
 
@@ -76,9 +82,17 @@ public:
   void SetCategory(const WideString& category);
   WideString Category() const;
 
+  // An update's data: its values replace those of the same keys, unless
+  // both it and the toast's data are numbered and its number is the lower
+  // (the platform shows the greatest; 0 always shows). False for such a
+  // late one, which changes nothing.
+  bool MergeData(const NotificationValues& update);
+  NotificationValues Data() const;
+
   // The content as XML text, as the platform would read it.
   std::string ContentXml() const;
-  // The texts and the image, as a person would see them.
+  // The texts and the image, as a person would see them, with the bound
+  // values of the progress bar resolved from the data.
   ContentView Content() const;
   std::size_t RegistrationCount() const;
   // The first Activated handler with a reference for the caller, or null:
@@ -99,6 +113,7 @@ private:
   INT64 expiresAt_ = 0;
   bool expiresOnReboot_ = false;
   WideString category_;
+  NotificationValues data_;
   bool up_ = false;
 };
 

@@ -514,30 +514,6 @@ private:
   ~XmlDocument() override = default;
 };
 
-// The factory of the document class: RoActivateInstance asks it for an
-// empty document.
-class XmlDocumentFactory final : public InspectableObject<IActivationFactory> {
-public:
-  HRESULT STDMETHODCALLTYPE ActivateInstance(IInspectable** instance) noexcept override {
-    if (instance == nullptr) {
-      return E_POINTER;
-    }
-    *instance = nullptr;
-    if (const HRESULT injected = EnterCall("ActivateInstance"); FAILED(injected)) {
-      return injected;
-    }
-    try {
-      *instance = static_cast<IXmlDocument*>(MakeObject<XmlDocument>());
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    return S_OK;
-  }
-
-private:
-  ~XmlDocumentFactory() override = default;
-};
-
 // Building the templates.
 Child NewElement(const XmlDocument& document, const WCHAR* name) {
   return NewNode<ElementNode>(DomNode::Kind::Element, document.Identity(), WideString(name));
@@ -624,6 +600,11 @@ void View(const DomNode& node, ContentView& view, bool& imageSeen) {
   } else if (name == WIDE("image") && !imageSeen) {
     imageSeen = true;
     view.image = AttributeOf(node, WIDE("src"));
+  } else if (name == WIDE("progress")) {
+    // As written: the toast resolves bound values from its data.
+    view.progress = ContentView::Progress{
+        true, AttributeOf(node, WIDE("title")), AttributeOf(node, WIDE("value")),
+        AttributeOf(node, WIDE("valueStringOverride")), AttributeOf(node, WIDE("status"))};
   } else if (name == WIDE("audio")) {
     view.silent = AttributeOf(node, WIDE("silent")) == WIDE("true");
   } else if (name == WIDE("action")) {
@@ -676,8 +657,8 @@ HRESULT CreateTemplateDocument(winrt_toast::ToastTemplateType type, IXmlDocument
 }
 
 HRESULT GetXmlDocumentFactory(REFIID iid, void** factory) {
-  const auto made = InterfaceRef<XmlDocumentFactory>::TakeOver(MakeObject<XmlDocumentFactory>());
-  return made->QueryAmong(iid, factory);
+  // RoActivateInstance asks it for an empty document.
+  return QueryDefaultActivationFactory<XmlDocument, IXmlDocument>("ActivateInstance", iid, factory);
 }
 
 std::string SerializeDocument(IXmlDocument* document) {
