@@ -126,6 +126,9 @@ expect "removal" 0 "" "$tool" --terminal --remove 42
 expect "removal of a group" 0 "" "$tool" --terminal --remove-group nightly
 expect "removal of all" 0 "" "$tool" --terminal --remove-all
 expect "the setting" 0 "^enabled$" "$tool" --terminal --setting
+expect "a progress bar on the terminal" 0 "^shown bar$" "$tool" --terminal --tag bar --progress 40 T
+expect "no bar to move on the terminal" 9 "no toast with the tag 'bar' and a progress bar is up" \
+  "$tool" --terminal --update-progress 50 --tag bar
 refuse="file:"
 expect "the image as its path" 0 "^  \| image: /tmp/cat\.png$" "$tool" --terminal -i /tmp/cat.png T
 unset refuse
