@@ -6,6 +6,9 @@
 // a take nothing of them is found; a recorded entry is found under its
 // labels and server, takes the place of the entry with its id, and is
 // taken back once; and the file that results from any input reads again.
+// A stored call (the input's own bytes) is found with its entry exactly,
+// and one that reads as a progress call stores as the same text again.
+#include "platform/standin/desktop/progress_call.h"
 #include "platform/standin/desktop/shown_labels.h"
 #include "support/clean_profile.h"
 #include "support/fuzz_sandbox.h"
@@ -130,6 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file may hold more of that application's.
   Check(std::count(taken.begin(), taken.end(), id) == 1, "a take of one application takes its entry once");
   Check(Find(other).id == 0, "a taken entry is gone");
+  const std::string call = bytes.substr(0, standin::kMaxStoredCallBytes);
+  RecordShownLabel(kOurServer, ShownLabel{"app", "call", "g", 9, call});
+  const ShownOn stored = FindShownLabel("app", "call", "g");
+  Check(stored.id == 9 && stored.call == call, "a stored call is found with its entry");
+  if (const auto read = standin::ReadProgressCall(call)) {
+    Check(standin::ReadProgressCall(standin::StoreProgressCall(*read)).has_value(),
+          "a read call stores as a text that reads");
+  }
   RecordShownLabel(kOurServer, ShownLabel{"app", "t", "g", 7});
   ForgetShownLabel(kOurServer, 7);
   Check(Find({"app", "t", "g"}).id == 0, "a forgotten entry is gone");

@@ -159,6 +159,34 @@ TEST_F(ShownLabelsTest, TagsWithUnpairedSurrogatesStayApart) {
   EXPECT_EQ(Find(ExactLabel(std::u16string{0xD800})), 1u);
 }
 
+// A toast with a progress bar keeps its call beside its labels, with any
+// bytes; one longer than the bound is not kept, and the file stays within
+// its size by leaving out the oldest entries.
+TEST_F(ShownLabelsTest, StoredCallsAreKeptExactlyAndWithinTheBounds) {
+  std::string call;
+  for (int byte = 0; byte < 256; ++byte) {
+    call += static_cast<char>(byte);
+  }
+  RecordShownLabel(kServer, {"app", "bar", "g", 1, call});
+  EXPECT_EQ(FindShownLabel("app", "bar", "g").call, call);
+  RecordShownLabel(kServer, {"app", "long", "g", 2, std::string(standin::kMaxStoredCallBytes + 1, 'x')});
+  EXPECT_EQ(Find("long"), 2u);
+  EXPECT_EQ(FindShownLabel("app", "long", "g").call, "");
+  EXPECT_EQ(FindShownLabel("app", "bar", "g").call, call) << "the file still reads";
+
+  // Each of these entries takes about 12 KB as %XX: the file keeps the
+  // newest that fit in its megabyte.
+  const std::string largest(standin::kMaxStoredCallBytes, '\n');
+  for (std::uint32_t id = 3; id < 3 + standin::kMaxShownLabels; ++id) {
+    RecordShownLabel(kServer, {"app", "t" + std::to_string(id), "g", id, largest});
+  }
+  EXPECT_LE(fs::file_size(File()), std::uintmax_t{1024} * 1024);
+  const std::uint32_t newest = 2 + standin::kMaxShownLabels;
+  EXPECT_EQ(FindShownLabel("app", "t" + std::to_string(newest), "g").call, largest);
+  EXPECT_EQ(Find("t3"), 0u);
+  EXPECT_EQ(Find("bar"), 0u);
+}
+
 // A file written before unpaired surrogates were kept still reads: U+FFFD
 // stood in their place, and its entries are the labels of a tag with it.
 TEST_F(ShownLabelsTest, AFileOfTheEarlierFormReads) {
@@ -205,7 +233,7 @@ TEST_F(ShownLabelsTest, ADamagedFileReadsAsEmptyAndIsWrittenAnew) {
     std::function<void()> damage;
   } const cases[] = {
       {"cut short", [&] { std::ofstream(File(), std::ios::trunc) << sound.substr(0, sound.size() - 1); }},
-      {"another format", [&] { std::ofstream(File(), std::ios::trunc) << "brevanote shown labels 2\n"; }},
+      {"another format", [&] { std::ofstream(File(), std::ios::trunc) << "brevanote shown labels 3\n"; }},
       {"id 0",
        [&] {
          std::ofstream(File(), std::ios::trunc)
@@ -217,10 +245,17 @@ TEST_F(ShownLabelsTest, ADamagedFileReadsAsEmptyAndIsWrittenAnew) {
              << sound.substr(0, sound.rfind('\n', sound.size() - 2) + 1) << "4294967296 app t g\n";
        }},
       {"bad escape", [&] { std::ofstream(File(), std::ios::trunc) << sound << "6 app %4 g\n"; }},
-      {"a field too many", [&] { std::ofstream(File(), std::ios::trunc) << sound << "6 app t g x\n"; }},
+      {"a field too many", [&] { std::ofstream(File(), std::ios::trunc) << sound << "6 app t g x y\n"; }},
+      {"an empty call", [&] { std::ofstream(File(), std::ios::trunc) << sound << "6 app t g \n"; }},
+      {"a call in the first version",
+       [&] {
+         std::ofstream(File(), std::ios::trunc)
+             << "brevanote shown labels 1\nserver " << kServer << "\n6 app t g x\n";
+       }},
       {"too large",
        [&] {
-         std::ofstream(File(), std::ios::trunc) << sound << std::string(std::size_t{300} * 1024, 'x') << "\n";
+         std::ofstream(File(), std::ios::trunc)
+             << sound << std::string(std::size_t{1100} * 1024, 'x') << "\n";
        }},
       {"a link to a sound file",
        [&] {

@@ -188,6 +188,16 @@ const Button& SendButton() {
   return send;
 }
 
+BrevanoteProgress ProgressOf(const Options& options) {
+  BrevanoteProgress progress{};
+  progress.size = sizeof(progress);
+  progress.value = options.progressValue;
+  progress.valueText = options.progressText.c_str();
+  progress.status = options.progressStatus.c_str();
+  progress.title = options.progressTitle.c_str();
+  return progress;
+}
+
 int ShowOne(const ModuleExports& module, const Options& options, Reporter& reporter) {
   const Text tag = options.tag.empty() ? NewTag() : options.tag;
   std::vector<BrevanoteButton> buttons;
@@ -236,6 +246,8 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   toast.appLogoCircle = options.appLogoCircle ? 1 : 0;
   toast.priority = options.priority;
   toast.neverExpire = options.neverExpire ? 1 : 0;
+  const BrevanoteProgress progress = ProgressOf(options);
+  toast.progress = options.progress ? &progress : nullptr;
 
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);
@@ -302,6 +314,29 @@ int RemoveToasts(const ModuleExports& module, const Options& options) {
   return status;
 }
 
+// Moves the progress bar of the toast that an earlier call showed with
+// this tag and group.
+int UpdateProgress(const ModuleExports& module, const Options& options) {
+  if (module.updateToastProgress == nullptr) {
+    PrintFailure("the module does not export UpdateToastProgress");
+    module.unInitializeToasts();
+    return kNoModule;
+  }
+  const BrevanoteProgress progress = ProgressOf(options);
+  const BrevanoteHRESULT updated = module.updateToastProgress(
+      options.tag.c_str(), options.group.empty() ? nullptr : options.group.c_str(), &progress);
+  int status = kDone;
+  if (updated == BREVANOTE_ERROR_NOT_FOUND) {
+    PrintFailure("no toast with the tag '" + Utf8(options.tag) +
+                 "' and a progress bar is up: it was never shown, is gone, or was closed");
+    status = kNotFound;
+  } else if (updated < 0) {
+    status = StatusOfFailure(module, ModuleCall::UpdateToastProgress, updated, kUpdateFailed);
+  }
+  module.unInitializeToasts();
+  return status;
+}
+
 int Run(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
@@ -346,6 +381,8 @@ int Run(int argc, char** argv) {
   switch (options.task) {
   case Task::Setting:
     return AskSetting(module);
+  case Task::UpdateProgress:
+    return UpdateProgress(module, options);
   case Task::Remove:
   case Task::RemoveGroup:
   case Task::RemoveAll:

@@ -92,6 +92,10 @@ input without an id|--input needs an ID of 1 to 64 characters, not '=Type'|--inp
 input id too long|--input needs an ID of 1 to 64 characters|--input "$label65" T
 input given twice|--input reply is given twice|--input reply --input reply=Again T
 six inputs|a toast has at most 5 inputs|--input a --input b --input c --input d --input e --input f T
+progress out of range|--progress needs a percentage from 0 to 100 or 'indeterminate', not '101'|--progress 101 T
+progress that is no number|--progress needs a percentage.*'half'|--progress half T
+update without a tag|--update-progress needs the toast's --tag|--update-progress 50
+update with a removal|--update-progress goes with no other removal|--remove 7 --update-progress 5
 icon of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|-i bn-no-such-icon T
 hero of no theme|--icon 'bn-no-such-icon' is no file, and no icon of that name|--hero-image bn-no-such-icon T
 app logo of no theme|--icon 'bn-no-such-icon' is no file|--app-logo=bn-no-such-icon T
@@ -125,6 +129,9 @@ expect "removal" 0 "" "$tool" --terminal --remove 42
 expect "removal of a group" 0 "" "$tool" --terminal --remove-group nightly
 expect "removal of all" 0 "" "$tool" --terminal --remove-all
 expect "the setting" 0 "^enabled$" "$tool" --terminal --setting
+expect "a progress bar on the terminal" 0 "^shown bar$" "$tool" --terminal --tag bar --progress 40 T
+expect "no bar to move on the terminal" 9 "no toast with the tag 'bar' and a progress bar is up" \
+  "$tool" --terminal --update-progress 50 --tag bar
 refuse="file:"
 expect "the image as its path" 0 "^  \| image: /tmp/cat\.png$" "$tool" --terminal -i /tmp/cat.png T
 unset refuse

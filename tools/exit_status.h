@@ -10,9 +10,11 @@ enum ExitStatus : int {
   kNoService = 6,
   kDisabled = 7,
   kRemoveFailed = 8,
+  kNotFound = 9, // --update-progress: no shown toast of that tag and group with a progress bar
   kActivated = 10,
   kDismissedByUser = 11,
   kFailed = 12,
   kTimedOut = 13,
   kHiddenByProgram = 14,
+  kUpdateFailed = 15,
 };

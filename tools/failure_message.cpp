@@ -212,7 +212,8 @@ std::string FailureMessage(ModuleCall call, BrevanoteHRESULT hr, const std::stri
                                        "RemoveToastsByTag",
                                        "RemoveToastGroup",
                                        "RemoveAllToasts",
-                                       "GetNotificationSetting"};
+                                       "GetNotificationSetting",
+                                       "UpdateToastProgress"};
   const std::uint32_t value = Bits(hr);
   Explanation explanation{"asking the platform", {}};
   if (call == ModuleCall::InitializeToastsWithOptions) {

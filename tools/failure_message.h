@@ -22,7 +22,8 @@ enum class ModuleCall {
   RemoveToastsByTag,
   RemoveToastGroup,
   RemoveAllToasts,
-  GetNotificationSetting
+  GetNotificationSetting,
+  UpdateToastProgress
 };
 
 // What the platform or the notification server said of the calling

@@ -53,6 +53,13 @@ The toast:
                              platform's own time
   --duration default|long    how long it stays up before going to the history
   --silent                   no sound
+  --progress PERCENT         a progress bar at 0 to 100, or "indeterminate";
+                             a later --update-progress moves it by the
+                             toast's tag (the id printed, or --tag)
+  --progress-text TEXT       what the bar's value reads ("3/10 files";
+                             default: the percentage)
+  --progress-status TEXT     below the bar ("Downloading")
+  --progress-title TEXT      above the bar (only when shown)
   -r, --replace-id ID        in place of the toast that an earlier call showed
   --tag TAG, --group GROUP   the toast's own tag and group (1 to 64
                              characters); the id printed is its tag
@@ -84,6 +91,10 @@ What the program does:
                              the history, and show nothing
   --remove-group GROUP       the same for a whole group
   --remove-all               the same for every toast of the identity
+  --update-progress PERCENT  move the progress bar of the toast with --tag
+                             (or -r ID) and --group that an earlier call
+                             showed, in place, with --progress-text and
+                             --progress-status, and show nothing
   --setting                  print whether notifications are enabled:
                              enabled, disabled-for-application,
                              disabled-for-user, disabled-by-group-policy or
@@ -104,6 +115,8 @@ Exit status:
       notification platform on this system
   7   notifications are disabled (--setting)
   8   the removal failed
+  9   --update-progress: no toast with that tag and group and a progress
+      bar is up (never shown, gone, or closed by the user)
   10  the toast was activated
   11  the user dismissed it (or the platform gave no reason)
   12  the toast failed (its server went away, for one)
@@ -111,6 +124,7 @@ Exit status:
   14  a program took it down: a --remove of another call, or on Windows
       its --replace-id (on Linux the server tells no one of a toast
       replaced in place, and the wait goes on)
+  15  the progress update failed
 
 On Linux the module runs on its stand-in platform and the toast goes to
 the notification server of the session bus: a click activates it, closing
@@ -122,7 +136,9 @@ stays until the wait ends or the process does, as no one can act on it. The
 module keeps the server's id of each tagged toast in
 $XDG_RUNTIME_DIR/brevanote/, so --replace-id and --remove of a later call
 reach a toast that an earlier call left up, until the toast closes or the
-server restarts.
+server restarts; for a toast with --progress it also keeps what
+--update-progress sends again (the bar is the server's "value" hint, which
+dunst and xfce4-notifyd draw, and lines in the body).
 
 On Windows the program is the installer of its own toasts: it creates the
 settings key HKEY_CURRENT_USER\)" BREVANOTE_SETTINGS_ROOT_KEY_ASCII R"( when

@@ -89,14 +89,21 @@ template <class Function> bool Resolve(Library library, const char* name, Functi
 
 bool LoadModule(ModuleExports& exports) {
   Library library = Open();
-  return library != nullptr &&
-         Resolve(library, "InitializeToastsWithOptions", exports.initializeToastsWithOptions) &&
-         Resolve(library, "UnInitializeToasts", exports.unInitializeToasts) &&
-         Resolve(library, "ShowToastWithContent", exports.showToastWithContent) &&
-         Resolve(library, "RemoveToast", exports.removeToast) &&
-         Resolve(library, "RemoveToastsByTag", exports.removeToastsByTag) &&
-         Resolve(library, "RemoveToastGroup", exports.removeToastGroup) &&
-         Resolve(library, "RemoveAllToasts", exports.removeAllToasts) &&
-         Resolve(library, "GetNotificationSetting", exports.getNotificationSetting) &&
-         Resolve(library, "GetLastToastErrorText", exports.getLastToastErrorText);
+  if (library == nullptr ||
+      !(Resolve(library, "InitializeToastsWithOptions", exports.initializeToastsWithOptions) &&
+        Resolve(library, "UnInitializeToasts", exports.unInitializeToasts) &&
+        Resolve(library, "ShowToastWithContent", exports.showToastWithContent) &&
+        Resolve(library, "RemoveToast", exports.removeToast) &&
+        Resolve(library, "RemoveToastsByTag", exports.removeToastsByTag) &&
+        Resolve(library, "RemoveToastGroup", exports.removeToastGroup) &&
+        Resolve(library, "RemoveAllToasts", exports.removeAllToasts) &&
+        Resolve(library, "GetNotificationSetting", exports.getNotificationSetting) &&
+        Resolve(library, "GetLastToastErrorText", exports.getLastToastErrorText))) {
+    return false;
+  }
+  // Missing from a module older than progress bars: null, which the run
+  // that needs it reports.
+  exports.updateToastProgress =
+      reinterpret_cast<decltype(exports.updateToastProgress)>(Symbol(library, "UpdateToastProgress"));
+  return true;
 }

@@ -15,6 +15,7 @@ struct ModuleExports {
   decltype(&RemoveAllToasts) removeAllToasts = nullptr;
   decltype(&GetNotificationSetting) getNotificationSetting = nullptr;
   decltype(&GetLastToastErrorText) getLastToastErrorText = nullptr;
+  decltype(&UpdateToastProgress) updateToastProgress = nullptr; // null in a module without it
 };
 
 // False, after a message on stderr, when the library or an export is

@@ -45,6 +45,11 @@ enum LongOnly : int {
   kHeroImage,
   kAppLogo,
   kAppLogoCircle,
+  kProgress,
+  kProgressStatus,
+  kProgressText,
+  kProgressTitle,
+  kUpdateProgress,
 };
 
 const option kLongOptions[] = {
@@ -81,6 +86,11 @@ const option kLongOptions[] = {
     {"setting", no_argument, nullptr, kSetting},
     {"terminal", no_argument, nullptr, kTerminal},
     {"hint", required_argument, nullptr, kHint},
+    {"progress", required_argument, nullptr, kProgress},
+    {"progress-status", required_argument, nullptr, kProgressStatus},
+    {"progress-text", required_argument, nullptr, kProgressText},
+    {"progress-title", required_argument, nullptr, kProgressTitle},
+    {"update-progress", required_argument, nullptr, kUpdateProgress},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
@@ -227,6 +237,24 @@ bool Picture(const char* value, Text& picture) {
   return true;
 }
 
+// A progress value: a percentage from 0 to 100 (a fraction of one too),
+// or "indeterminate"; as the module's 0 to 1. False after a message.
+bool ProgressOf(const char* option, const char* value, double& progress) {
+  if (std::strcmp(value, "indeterminate") == 0) {
+    progress = BREVANOTE_PROGRESS_INDETERMINATE;
+    return true;
+  }
+  char* end = nullptr;
+  const double percent = IsNumber(value) ? std::strtod(value, &end) : -1;
+  if (end == nullptr || *end != 0 || !(percent >= 0 && percent <= 100)) {
+    PrintFailure(std::string(option) + " needs a percentage from 0 to 100 or 'indeterminate', not '" + value +
+                 "'");
+    return false;
+  }
+  progress = percent / 100;
+  return true;
+}
+
 struct Given {
   bool title = false;
   bool body = false;
@@ -368,6 +396,22 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
   case kTerminal:
     options.terminal = true;
     return true;
+  case kProgress:
+    options.progress = true;
+    return ProgressOf("--progress", value, options.progressValue);
+  case kUpdateProgress:
+    options.progress = true;
+    return SetTask(options, Task::UpdateProgress, "--update-progress") &&
+           ProgressOf("--update-progress", value, options.progressValue);
+  case kProgressStatus:
+    options.progressStatus = FromUtf8(value);
+    return true;
+  case kProgressText:
+    options.progressText = FromUtf8(value);
+    return true;
+  case kProgressTitle:
+    options.progressTitle = FromUtf8(value);
+    return true;
   case kHint:
     PrintFailure("--hint is not supported: a toast's content has no free-form hints (try --help)");
     return false;
@@ -490,6 +534,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (!Once(positional[slot], *givenText[slot], *texts[slot], argv[optind])) {
       return false;
     }
+  }
+  if (options.task == Task::UpdateProgress && !given.tag) {
+    PrintFailure("--update-progress needs the toast's --tag (or --replace-id)");
+    return false;
   }
   if (!given.title) {
     options.title = FromUtf8("Brevanote");

@@ -12,7 +12,7 @@
 using Text = std::basic_string<BrevanoteChar>;
 
 // What the run does.
-enum class Task { Show, Remove, RemoveGroup, RemoveAll, Setting, Help, Version };
+enum class Task { Show, UpdateProgress, Remove, RemoveGroup, RemoveAll, Setting, Help, Version };
 
 struct Button {
   Text label;
@@ -55,6 +55,12 @@ struct Options {
   double waitSeconds = -1; // negative: until the toast's fate
   bool printIdOnly = false;
   bool terminal = false;
+  // A progress bar (--progress), or what --update-progress moves it to.
+  bool progress = false;
+  double progressValue = 0; // 0 to 1, or BREVANOTE_PROGRESS_INDETERMINATE
+  Text progressText;
+  Text progressStatus;
+  Text progressTitle;
 };
 
 // Parses argv (UTF-8, argv[0] the program); false, after a message on

@@ -25,6 +25,8 @@ void BusServer::Answer(sdbus::MethodCall& call) {
       args.byteHints[name] = value.get<std::uint8_t>();
     } else if (value.containsValueOfType<bool>()) {
       args.booleanHints[name] = value.get<bool>();
+    } else if (value.containsValueOfType<std::int32_t>()) {
+      args.int32Hints[name] = value.get<std::int32_t>();
     }
   }
   const NotifyAnswer answer = calls_.notify ? calls_.notify(call.getSender(), args) : NotifyAnswer{};

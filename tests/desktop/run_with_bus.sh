@@ -22,13 +22,13 @@ fi
 failed=0
 if rig_start_dunst; then
   BREVANOTE_DESKTOP_RIG=dunst timeout "$limit" ctest --test-dir "$build" --output-on-failure \
-    -R '^(DunstTest|ExtendedDunstTest|ToolDunstTest)\.' || failed=1
+    -R '^(DunstTest|ExtendedDunstTest|ProgressDunstTest|ToolDunstTest)\.' || failed=1
 else
   failed=1
 fi
 rig_stop_dunst
 BREVANOTE_DESKTOP_RIG=server timeout "$limit" ctest --test-dir "$build" --output-on-failure \
-  -R '^(ServerTest|PlainServerTest|ExtendedServerTest|NoActionsServerTest|InlineReplyServerTest|ToolServerTest|ToolReplyServerTest)\.' || failed=1
+  -R '^(ServerTest|PlainServerTest|ProgressServerTest|ExtendedServerTest|NoActionsServerTest|InlineReplyServerTest|ToolServerTest|ToolReplyServerTest)\.' || failed=1
 # No bus at all: the terminal presentation, which the host asks for, and
 # a host that did not ask.
 BREVANOTE_DESKTOP_RIG=terminal BREVANOTE_TOASTS=terminal DBUS_SESSION_BUS_ADDRESS="disabled:" \

@@ -522,6 +522,42 @@ TEST_F(ToolServerTest, ALaterCallReplacesAndRemovesByTagAndGroup) {
   EXPECT_TRUE(Eventually([&] { return server_.Showing() == 0; }));
 }
 
+// A later call moves the bar of the toast that an earlier one left up, in
+// place, with the values it gives and what the show sent; a toast closed
+// after its call ended, or one never shown, is not found (status 9) and
+// not shown again.
+TEST_F(ToolServerTest, ALaterCallMovesTheProgressBarInPlace) {
+  // Left up by a call that does not wait.
+  const standin::NotifyCall left =
+      NotifyOf({"--tag", "dl", "--group", "files", "--progress", "40", "--progress-status", "Downloading",
+                "--progress-title", "report.pdf", "Download", "From the office"});
+  EXPECT_EQ(left.int32Hints, (std::map<std::string, std::int32_t>{{"value", 40}}));
+  EXPECT_EQ(left.body, "From the office\nreport.pdf\n40%\nDownloading");
+  const std::uint32_t id = server_.LastId();
+  Tool update({"--update-progress", "75", "--tag", "dl", "--group", "files", "--progress-text", "3 of 4 MB",
+               "--progress-status", "Almost there"});
+  EXPECT_EQ(update.Finish(), 0) << update.Stderr();
+  const desktop_test::Notified moved = server_.NotifyCalls().back();
+  EXPECT_EQ(moved.call.replacesId, id);
+  EXPECT_EQ(moved.id, id);
+  EXPECT_EQ(moved.call.int32Hints.at("value"), 75);
+  EXPECT_EQ(moved.call.body, "From the office\nreport.pdf\n3 of 4 MB\nAlmost there");
+  EXPECT_EQ(moved.call.summary, left.summary);
+  EXPECT_EQ(moved.call.actions, left.actions);
+  EXPECT_EQ(moved.call.appName, left.appName);
+  EXPECT_EQ(server_.Showing(), 1u);
+
+  server_.Close(id, 2);
+  const std::size_t before = server_.NotifyCalls().size();
+  Tool closed({"--update-progress", "80", "--tag", "dl", "--group", "files"});
+  EXPECT_EQ(closed.Finish(), 9);
+  EXPECT_NE(closed.Stderr().find("no toast with the tag 'dl'"), std::string::npos) << closed.Stderr();
+  EXPECT_TRUE(Eventually([&] { return server_.Showing() == 0; })) << "not brought back";
+  Tool never({"--update-progress", "indeterminate", "--tag", "never"});
+  EXPECT_EQ(never.Finish(), 9) << never.Stderr();
+  EXPECT_EQ(server_.NotifyCalls().size(), before + 1) << "the closed one's label went at its try";
+}
+
 TEST_F(ToolServerTest, AClosedToastOrARestartedServerLeavesNothingToReplace) {
   // A waiting tool hears the close, and the toast leaves the file.
   Tool waiting({"-w", "--tag", "w", "T"});

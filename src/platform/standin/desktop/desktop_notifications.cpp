@@ -4,6 +4,7 @@
 #include "platform/standin/apartment.h"
 #include "platform/standin/desktop/display_time.h"
 #include "platform/standin/desktop/image_path.h"
+#include "platform/standin/desktop/progress_call.h"
 #include "platform/standin/desktop/session_bus.h"
 #include "platform/standin/desktop/shown_labels.h"
 #include "platform/standin/module_singleton.h"
@@ -65,6 +66,12 @@ struct OnServer {
   // toast has no reply field), and the activation's arguments.
   WideString replyInputId;
   WideString replyArguments;
+  // A toast with a progress bar: its call without the progress, which each
+  // update sends again. At most one update is in flight (`updating`); the
+  // latest of those that came meanwhile waits for its answer.
+  std::optional<ProgressCall> progress;
+  bool updating = false;
+  std::optional<ContentView::Progress> nextUpdate;
 };
 
 struct Delivery {
@@ -635,11 +642,12 @@ void OnNotifyAnswered(PendingShow& pending, OnServer entry, std::uint32_t replac
 // the file (another process held it) the toast is shown all the same, and
 // only a later process misses it.
 void RecordLabels(Desktop& desktop, const PresentedToast& toast, const ContentView& content,
-                  const std::string& appId, const std::string& busId, const BusReply& reply) {
+                  const std::string& appId, const std::string& busId, const std::string& storedCall,
+                  const BusReply& reply) {
   const std::string labelled = ServerKey(busId, reply.sender);
   if (content.tag.empty() || labelled.empty() ||
-      !RecordShownLabel(labelled,
-                        ShownLabel{appId, ExactLabel(content.tag), ExactLabel(content.group), reply.id})) {
+      !RecordShownLabel(labelled, ShownLabel{appId, ExactLabel(content.tag), ExactLabel(content.group),
+                                             reply.id, storedCall})) {
     return;
   }
   bool up = false;
@@ -747,6 +755,195 @@ std::shared_ptr<SessionBus> CurrentBus(std::string& unavailable) {
   return desktop.bus;
 }
 
+// Under the desktop's mutex: a server that reads the body as markup gets
+// it escaped.
+void EscapeBody(const Desktop& desktop, NotifyCall& call) {
+  if (desktop.bodyMarkup) {
+    std::string escaped;
+    AppendXmlEscaped(escaped, call.body, XmlPlace::Text);
+    call.body = std::move(escaped);
+  }
+}
+
+// Under the desktop's mutex: the update's call for a toast of this
+// process, which takes its own place.
+NotifyCall UpdateCall(const Desktop& desktop, const OnServer& toast, const ContentView::Progress& progress) {
+  NotifyCall call = WithProgress(*toast.progress, progress);
+  call.replacesId = toast.id;
+  EscapeBody(desktop, call);
+  return call;
+}
+
+void SendUpdate(SessionBus& bus, const std::string& server, std::uint32_t id, NotifyCall call);
+
+// A callback of the bus, with the answer to the update that replaced the
+// toast under `id`: the latest update that came meanwhile goes out now. A
+// toast that closed meanwhile (its close came before this answer) is no
+// longer in `shown`, and whatever the server showed for the update is
+// closed again: an update never brings a toast back. A server that
+// answers with another id left the older toast up, which is closed, as
+// Show's replacement does.
+void OnUpdateAnswered(SessionBus& bus, const std::string& server, std::uint32_t id, const BusReply& reply) {
+  Desktop& desktop = TheDesktop();
+  std::vector<std::uint32_t> closed;
+  std::optional<NotifyCall> next;
+  std::uint32_t nextId = 0;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    const auto found = FindShown(desktop, server, id);
+    if (found == desktop.shown.end() || found->activated) {
+      if (reply.ok && reply.id != 0 && (found == desktop.shown.end() || reply.id != id)) {
+        closed.push_back(reply.id);
+      }
+    } else {
+      if (reply.ok && reply.id != id && reply.id != 0 &&
+          FindShown(desktop, server, reply.id) == desktop.shown.end()) {
+        closed.push_back(id);
+        found->id = reply.id;
+      }
+      if (found->nextUpdate) {
+        next = UpdateCall(desktop, *found, *found->nextUpdate);
+        nextId = found->id;
+        found->nextUpdate.reset();
+      } else {
+        found->updating = false;
+      }
+    }
+  }
+  for (const std::uint32_t each : closed) {
+    bus.CloseNotification(each);
+  }
+  if (next) {
+    SendUpdate(bus, server, nextId, std::move(*next));
+  }
+}
+
+void SendUpdate(SessionBus& bus, const std::string& server, std::uint32_t id, NotifyCall call) {
+  bus.Notify(std::move(call),
+             [raw = &bus, server, id](const BusReply& reply) { OnUpdateAnswered(*raw, server, id, reply); });
+}
+
+// What UpdateProgress found of the toast in this process.
+enum class OwnToast { Queued, NotFound, NotOurs };
+
+// The update of a toast that this process shows: sent at once, or, while
+// another is in flight, kept to go out at its answer, in the place of any
+// kept before. Not waited for: the result is whether the toast is up.
+// With no toast of the module's, one of this process with these labels
+// may still be here (NotOurs: none, nor one that is closing).
+OwnToast UpdateOwnToast(const PresentedToast* toast, const std::string& appId, const WideString& tag,
+                        const WideString& group, const ContentView::Progress& progress) {
+  Desktop& desktop = TheDesktop();
+  std::shared_ptr<SessionBus> bus;
+  std::string server;
+  std::uint32_t id = 0;
+  NotifyCall call;
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    auto found = desktop.shown.end();
+    for (auto each = desktop.shown.begin(); each != desktop.shown.end(); ++each) {
+      const bool named = toast != nullptr ? each->toast.Get() == toast
+                                          : each->appId == appId && each->tag == tag && each->group == group;
+      if (named) {
+        found = each; // the latest shown
+      }
+    }
+    if (found == desktop.shown.end()) {
+      return toast != nullptr ? OwnToast::NotFound : OwnToast::NotOurs;
+    }
+    if (found->activated || !found->progress || !desktop.bus) {
+      return OwnToast::NotFound;
+    }
+    if (found->updating) {
+      found->nextUpdate = progress;
+      return OwnToast::Queued;
+    }
+    found->updating = true;
+    call = UpdateCall(desktop, *found, progress);
+    bus = desktop.bus;
+    server = found->server;
+    id = found->id;
+  }
+  SendUpdate(*bus, server, id, std::move(call));
+  return OwnToast::Queued;
+}
+
+// Whether `id` is a toast of this process on `owner`, shown or closing.
+bool OwnId(Desktop& desktop, const std::string& owner, std::uint32_t id) {
+  const std::lock_guard<std::mutex> hold(desktop.mutex);
+  return FindShown(desktop, owner, id) != desktop.shown.end() ||
+         std::find(desktop.forgetting.begin(), desktop.forgetting.end(), std::pair{owner, id}) !=
+             desktop.forgetting.end();
+}
+
+// The update of a toast that an earlier or another process showed, found
+// by its labels, with the call stored beside them; waited for as Show is,
+// since nothing here hears of that toast later. The server showing it
+// under another id means the toast was gone: that one is closed again.
+INT32 UpdateOtherProcessToast(const std::string& appId, const WideString& tag, const WideString& group,
+                              const ContentView::Progress& progress) {
+  constexpr INT32 kSucceeded = 0;
+  constexpr INT32 kFailed = 1;
+  constexpr INT32 kNotFound = 2;
+  Desktop& desktop = TheDesktop();
+  std::string unavailable;
+  const std::shared_ptr<SessionBus> bus = CurrentBus(unavailable);
+  if (!bus) {
+    OriginateText(kNoNotificationServer, unavailable);
+    return kFailed;
+  }
+  std::string busId;
+  std::chrono::milliseconds wait{};
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    busId = desktop.busId;
+    wait = desktop.showWait;
+  }
+  const std::string owner = bus->NameOwner(kNotificationsName);
+  const std::string server = ServerKey(busId, owner);
+  const ShownOn shown = FindShownLabel(appId, ExactLabel(tag), ExactLabel(group));
+  if (server.empty() || shown.id == 0 || shown.server != server || OwnId(desktop, owner, shown.id)) {
+    return kNotFound;
+  }
+  const std::optional<ProgressCall> base = ReadProgressCall(shown.call);
+  if (!base) {
+    return kNotFound; // no bar, or one too long to keep
+  }
+  NotifyCall call = WithProgress(*base, progress);
+  call.replacesId = shown.id;
+  const auto pending = std::make_shared<PendingShow>();
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    EscapeBody(desktop, call);
+    desktop.pending.push_back(pending);
+  }
+  bus->Notify(std::move(call), [pending, id = shown.id, raw = bus.get()](const BusReply& reply) {
+    if (!Complete(*pending, reply) && reply.id != 0 && reply.id != id) {
+      raw->CloseNotification(reply.id); // decided before: gone, as below
+    }
+  });
+  const BusReply reply = AwaitAnswer(*pending, wait);
+  {
+    const std::lock_guard<std::mutex> hold(desktop.mutex);
+    desktop.pending.erase(std::remove(desktop.pending.begin(), desktop.pending.end(), pending),
+                          desktop.pending.end());
+  }
+  if (!reply.ok) {
+    if (!reply.errorName.empty()) {
+      OriginateBusError(ResultOf(reply), reply);
+    }
+    return kFailed;
+  }
+  if (reply.id != shown.id) {
+    if (reply.id != 0) {
+      bus->CloseNotification(reply.id);
+    }
+    ForgetShownLabel(server, shown.id);
+    return kNotFound;
+  }
+  return kSucceeded;
+}
+
 } // namespace
 
 bool OpenDesktopNotifications(std::string& description) {
@@ -769,6 +966,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   std::chrono::milliseconds showWait{};
   std::shared_ptr<PendingShow> pending;
   std::string unavailable;
+  std::string storedCall; // of a toast with a progress bar
   try {
     pending = std::make_shared<PendingShow>();
     ServerFeatures server;
@@ -778,6 +976,12 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
       server.inlineReply = desktop.inlineReply;
     }
     prepared = CallFor(content, appId, server);
+    std::optional<ProgressCall> progress;
+    if (content.progress.present) {
+      progress = ProgressCall{prepared.call, Narrow(content.progress.title)};
+      prepared.call = WithProgress(*progress, content.progress);
+      storedCall = StoreProgressCall(*progress);
+    }
     entry = OnServer{InterfaceRef<PresentedToast>(&toast),
                      {},
                      0,
@@ -787,18 +991,17 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
                      content.group,
                      std::move(prepared.actions),
                      std::move(prepared.replyInputId),
-                     std::move(prepared.replyArguments)};
+                     std::move(prepared.replyArguments),
+                     std::move(progress),
+                     false,
+                     std::nullopt};
     const std::lock_guard<std::mutex> hold(desktop.mutex);
     bus = desktop.bus;
     showWait = desktop.showWait;
     if (!bus) {
       unavailable = desktop.unavailable;
     } else {
-      if (desktop.bodyMarkup) {
-        std::string escaped;
-        AppendXmlEscaped(escaped, prepared.call.body, XmlPlace::Text);
-        prepared.call.body = std::move(escaped);
-      }
+      EscapeBody(desktop, prepared.call);
       prepared.call.replacesId = ReplacedId(desktop, appId, content);
       busId = desktop.busId;
     }
@@ -836,7 +1039,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
   }
   if (SUCCEEDED(result)) {
     try {
-      RecordLabels(desktop, toast, content, appId, busId, reply);
+      RecordLabels(desktop, toast, content, appId, busId, storedCall, reply);
     } catch (const std::bad_alloc&) {
       // Shown all the same, as without the file.
     }
@@ -911,6 +1114,23 @@ void RemoveFromDesktop(const std::string& appId, const WideString* tag, const Wi
       bus->CloseNotification(id);
     }
   }
+}
+
+HRESULT UpdateProgressOnDesktop(const PresentedToast* toast, const std::string& appId, const WideString& tag,
+                                const WideString& group, const ContentView::Progress& progress,
+                                INT32* result) {
+  switch (UpdateOwnToast(toast, appId, tag, group, progress)) {
+  case OwnToast::Queued:
+    *result = 0;
+    break;
+  case OwnToast::NotFound:
+    *result = 2;
+    break;
+  case OwnToast::NotOurs:
+    *result = UpdateOtherProcessToast(appId, tag, group, progress);
+    break;
+  }
+  return S_OK;
 }
 
 void SetShowAnswerWait(std::chrono::milliseconds wait) {

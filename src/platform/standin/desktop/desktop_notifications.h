@@ -39,6 +39,18 @@ void HideFromDesktop(const PresentedToast* toast);
 // any): those that earlier processes left on the server go too.
 void RemoveFromDesktop(const std::string& appId, const WideString* tag, const WideString* group);
 
+// Moves the progress bar of a toast with a progress bar in place: this
+// process's `toast` (null: this process shows none with these labels),
+// else the one another process of the program showed, found in the file
+// of shown labels. *result is 0 (succeeded), 1 (failed) or 2 (not found:
+// gone, closed, activated, or without a progress bar). An update of this
+// process's toast is not waited for: it goes out at once, or, while an
+// update is in flight, at that one's answer, the latest one winning. One
+// of another process's toast waits for the server as Show does.
+HRESULT UpdateProgressOnDesktop(const PresentedToast* toast, const std::string& appId, const WideString& tag,
+                                const WideString& group, const ContentView::Progress& progress,
+                                INT32* result);
+
 void SetShowAnswerWait(std::chrono::milliseconds wait);
 
 // Enabled while a notification server is on the bus, else

@@ -34,6 +34,15 @@ public:
       // Out of memory: the earlier processes' toasts stay up.
     }
   }
+  HRESULT UpdateProgress(PresentedToast* toast, const std::string& appId, const WideString& tag,
+                         const WideString& group, const ContentView::Progress& progress,
+                         INT32* result) noexcept override {
+    try {
+      return UpdateProgressOnDesktop(toast, appId, tag, group, progress, result);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
   HRESULT Setting(winrt_toast::NotificationSetting* value) noexcept override {
     try {
       return DesktopSetting(value);

@@ -618,6 +618,9 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
       for (const auto& [name, value] : call.booleanHints) {
         hints.emplace(name, sdbus::Variant(value));
       }
+      for (const auto& [name, value] : call.int32Hints) {
+        hints.emplace(name, sdbus::Variant(value));
+      }
       message << call.appName << call.replacesId << call.appIcon << call.summary << call.body << call.actions
               << hints << call.expireTimeout;
       loop->notifications->callMethod(

@@ -41,7 +41,9 @@
 // caller's (Show's record, a removal), never on the connection thread. A
 // host's handler on the delivery thread may show, hide and tear down:
 // Show waits for an answer that the connection thread reads, Hide only
-// posts.
+// posts. A progress update of this process's toast only posts its Notify;
+// the answer's callback posts the update that waited meanwhile (posting
+// never waits). One of another process's toast waits as Show does.
 //
 // The end waits for the connection thread however long a callback runs
 // (callbacks reach the bus's owner), and for the delivery thread for 2 s:
@@ -80,6 +82,7 @@ struct NotifyCall {
   std::map<std::string, std::string> hints;
   std::map<std::string, std::uint8_t> byteHints;
   std::map<std::string, bool> booleanHints;
+  std::map<std::string, std::int32_t> int32Hints;
   std::int32_t expireTimeout = -1;
 };
 

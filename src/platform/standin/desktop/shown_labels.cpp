@@ -18,11 +18,13 @@
 namespace standin {
 namespace {
 
-constexpr char kHeader[] = "brevanote shown labels 1";
+constexpr char kHeader[] = "brevanote shown labels 2";
+// Files of the first version have no stored calls; they read as well.
+constexpr char kFirstHeader[] = "brevanote shown labels 1";
 constexpr char kServerField[] = "server ";
-// Room for every entry at its longest usual size; a larger file is no
-// file of ours.
-constexpr std::size_t kMaxFileBytes = std::size_t{256} * 1024;
+// A larger file is no file of ours: a change leaves out the oldest
+// entries beyond it.
+constexpr std::size_t kMaxFileBytes = std::size_t{1024} * 1024;
 
 // How long a change waits for another process's hold on the lock, and
 // how often it looks again meanwhile.
@@ -82,8 +84,9 @@ bool Decode(const std::string& field, std::string& out) {
   return true;
 }
 
-// "ID APP TAG GROUP", the id decimal and not 0.
-bool ParseEntry(const std::string& line, ShownLabel& entry) {
+// "ID APP TAG GROUP", the id decimal and not 0, and in the second
+// version an optional CALL.
+bool ParseEntry(const std::string& line, bool second, ShownLabel& entry) {
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= line.size(); ++at) {
@@ -92,7 +95,8 @@ bool ParseEntry(const std::string& line, ShownLabel& entry) {
       start = at + 1;
     }
   }
-  if (fields.size() != 4 || fields[0].empty() || fields[0].size() > 10 ||
+  const bool withCall = second && fields.size() == 5;
+  if ((fields.size() != 4 && !withCall) || fields[0].empty() || fields[0].size() > 10 ||
       fields[0].find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
@@ -101,7 +105,9 @@ bool ParseEntry(const std::string& line, ShownLabel& entry) {
     return false;
   }
   entry.id = static_cast<std::uint32_t>(id);
-  return Decode(fields[1], entry.appId) && Decode(fields[2], entry.tag) && Decode(fields[3], entry.group);
+  return Decode(fields[1], entry.appId) && Decode(fields[2], entry.tag) && Decode(fields[3], entry.group) &&
+         (!withCall ||
+          (Decode(fields[4], entry.call) && !entry.call.empty() && entry.call.size() <= kMaxStoredCallBytes));
 }
 
 Table Parse(const std::string& text) {
@@ -115,14 +121,15 @@ Table Parse(const std::string& text) {
     }
   }
   // Every line ends with a line break: a file cut short is damaged.
-  if (start != text.size() || lines.size() < 2 || lines[0] != kHeader ||
+  const bool second = !lines.empty() && lines[0] == kHeader;
+  if (start != text.size() || lines.size() < 2 || (!second && lines[0] != kFirstHeader) ||
       lines[1].compare(0, sizeof(kServerField) - 1, kServerField) != 0) {
     return {};
   }
   table.server = lines[1].substr(sizeof(kServerField) - 1);
   for (std::size_t at = 2; at < lines.size(); ++at) {
     ShownLabel entry;
-    if (!ParseEntry(lines[at], entry)) {
+    if (!ParseEntry(lines[at], second, entry)) {
       return {};
     }
     table.entries.push_back(std::move(entry));
@@ -167,13 +174,27 @@ void Store(const std::string& file, const Table& table) {
     unlink(file.c_str());
     return;
   }
-  std::string text = std::string(kHeader) + "\n" + kServerField + table.server + "\n";
-  const std::size_t first =
-      table.entries.size() > kMaxShownLabels ? table.entries.size() - kMaxShownLabels : 0;
-  for (std::size_t at = first; at < table.entries.size(); ++at) {
-    const ShownLabel& entry = table.entries[at];
-    text += std::to_string(entry.id) + " " + Encode(entry.appId) + " " + Encode(entry.tag) + " " +
-            Encode(entry.group) + "\n";
+  const std::string head = std::string(kHeader) + "\n" + kServerField + table.server + "\n";
+  // The newest entries that fit, oldest first.
+  std::vector<std::string> lines;
+  std::size_t bytes = head.size();
+  for (auto each = table.entries.rbegin(); each != table.entries.rend() && lines.size() < kMaxShownLabels;
+       ++each) {
+    std::string line = std::to_string(each->id) + " " + Encode(each->appId) + " " + Encode(each->tag) + " " +
+                       Encode(each->group);
+    if (!each->call.empty() && each->call.size() <= kMaxStoredCallBytes) {
+      line += " " + Encode(each->call);
+    }
+    line += "\n";
+    if (bytes + line.size() > kMaxFileBytes) {
+      break;
+    }
+    bytes += line.size();
+    lines.push_back(std::move(line));
+  }
+  std::string text = head;
+  for (auto each = lines.rbegin(); each != lines.rend(); ++each) {
+    text += *each;
   }
   // A write that fails leaves the old file: a later toast is then shown
   // beside the one it should have replaced, nothing worse.
@@ -248,7 +269,7 @@ ShownOn FindShownLabel(const std::string& appId, const std::string& tag, const s
   const Table table = Load(folder + "/shown-labels");
   for (auto each = table.entries.rbegin(); each != table.entries.rend(); ++each) {
     if (Matches(*each, appId, &tag, &group)) {
-      return ShownOn{table.server, each->id};
+      return ShownOn{table.server, each->id, each->call};
     }
   }
   return {};

@@ -10,13 +10,16 @@
 // /tmp/brevanote-UID/, a folder only the user may enter; without such a
 // folder nothing is kept. A damaged file reads as empty.
 //
-// The file: the line "brevanote shown labels 1", the line "server " and
+// The file: the line "brevanote shown labels 2", the line "server " and
 // the server's name, then one line per entry, oldest first: "ID APP TAG
-// GROUP", the id in decimal and each field with the bytes up to the blank,
-// DEL and '%' as %XX. Tags and groups are their UTF-16 units as UTF-8, an
-// unpaired surrogate as the three bytes of its value in UTF-8's pattern
-// (ExactLabel), so that every tag is kept exactly; files of earlier
-// versions held U+FFFD in its place, and their entries still read, as the
+// GROUP", or "ID APP TAG GROUP CALL" for a toast with a progress bar, whose
+// CALL is what an update from another process sends again
+// (progress_call.h), at most kMaxStoredCallBytes; the id in decimal and
+// each field with the bytes up to the blank, DEL and '%' as %XX. Files of
+// the first version ("brevanote shown labels 1") have no CALL and still
+// read; a module of that version reads this one as damaged. Tags and groups are their UTF-16 units as UTF-8,
+// an unpaired surrogate as the three bytes of its value in UTF-8's pattern (ExactLabel), so that every tag is
+// kept exactly; files of earlier versions held U+FFFD in its place, and their entries still read, as the
 // labels of a tag with U+FFFD.
 //
 // Every change takes the file's lock (shown-labels.lock beside it), for
@@ -39,19 +42,25 @@
 
 namespace standin {
 
-// Beyond this many entries the oldest leave.
+// Beyond this many entries the oldest leave, and beyond the file's size
+// (a megabyte) too.
 inline constexpr std::size_t kMaxShownLabels = 256;
+// A longer stored call is not kept: that toast's progress is moved by its
+// own process alone.
+inline constexpr std::size_t kMaxStoredCallBytes = 4096;
 
 struct ShownLabel {
   std::string appId;
   std::string tag;
   std::string group;
   std::uint32_t id = 0;
+  std::string call = {}; // empty: none
 };
 
 struct ShownOn {
   std::string server; // empty: none
   std::uint32_t id = 0;
+  std::string call; // the entry's stored call; empty: none
 };
 // A tag or group as the file keeps it: one text for each UTF-16 string.
 std::string ExactLabel(const WideString& text);
