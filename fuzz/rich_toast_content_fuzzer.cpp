@@ -124,7 +124,7 @@ public:
       Read(input);
     }
     for (unsigned index = 0; index < count; ++index) {
-      inputs_.push_back(Build(specs_[index]));
+      inputs_.push_back(Build(plans_[index]));
     }
     withoutArray_ = count > 0 && input.Byte() % 8 == 0;
     if (input.Byte() % 2 == 0) {
@@ -158,12 +158,12 @@ public:
     if (inputs_.size() > BREVANOTE_MAX_INPUTS || withoutArray_) {
       return true;
     }
-    for (std::size_t index = 0; index < specs_.size(); ++index) {
-      if (!IsValid(specs_[index])) {
+    for (std::size_t index = 0; index < plans_.size(); ++index) {
+      if (!IsValid(plans_[index])) {
         return true;
       }
       for (std::size_t earlier = 0; earlier < index; ++earlier) {
-        if (specs_[earlier].id.Shown() == specs_[index].id.Shown()) {
+        if (plans_[earlier].id.Shown() == plans_[index].id.Shown()) {
           return true;
         }
       }
@@ -181,21 +181,21 @@ public:
 
   // The view of a shown toast holds them, in order.
   void CheckShown(const standin::ContentView& view, bool inputsGiven, bool buttonIdsGiven) const {
-    const std::size_t expected = inputsGiven ? specs_.size() : 0;
+    const std::size_t expected = inputsGiven ? plans_.size() : 0;
     Check(view.inputs.size() == expected, "one input element per input where the size covers them");
     for (std::size_t index = 0; index < expected; ++index) {
-      const Spec& spec = specs_[index];
+      const InputPlan& plan = plans_[index];
       const standin::ContentView::Input& shown = view.inputs[index];
-      const bool selection = spec.type == BrevanoteInputSelection;
-      Check(shown.id == spec.id.Shown() && shown.type == (selection ? u"selection" : u"text") &&
-                shown.title == spec.title.Shown() &&
-                shown.placeholder == (selection ? WideString() : spec.placeholder.Shown()) &&
-                shown.defaultValue == spec.defaultValue.Shown(),
+      const bool selection = plan.type == BrevanoteInputSelection;
+      Check(shown.id == plan.id.Shown() && shown.type == (selection ? u"selection" : u"text") &&
+                shown.title == plan.title.Shown() &&
+                shown.placeholder == (selection ? WideString() : plan.placeholder.Shown()) &&
+                shown.defaultValue == plan.defaultValue.Shown(),
             "each input's id, type, title, placeholder and default");
-      Check(shown.choices.size() == (selection ? spec.choiceCount : 0), "a selection's choices");
+      Check(shown.choices.size() == (selection ? plan.choiceCount : 0), "a selection's choices");
       for (std::size_t choice = 0; choice < shown.choices.size(); ++choice) {
-        Check(shown.choices[choice].id == spec.choiceIds[choice].Shown() &&
-                  shown.choices[choice].label == spec.choiceLabels[choice].Shown(),
+        Check(shown.choices[choice].id == plan.choiceIds[choice].Shown() &&
+                  shown.choices[choice].label == plan.choiceLabels[choice].Shown(),
               "each choice's id and label");
       }
     }
@@ -207,7 +207,7 @@ public:
   }
 
 private:
-  struct Spec {
+  struct InputPlan {
     Field id;
     int32_t type = 0;
     Field title;
@@ -229,75 +229,76 @@ private:
       field.text = WideString(63 + input.Byte() % 4, u'i');
       return field;
     }
-    if (kind == 4 && !specs_.empty()) {
-      return specs_[input.Byte() % specs_.size()].id;
+    if (kind == 4 && !plans_.empty()) {
+      return plans_[input.Byte() % plans_.size()].id;
     }
     return ReadField(input, 20);
   }
 
   void Read(fuzz::Input& input) {
-    Spec spec;
-    spec.id = ReadId(input);
-    spec.type = static_cast<int32_t>(input.Byte() % 3);
-    spec.title = ReadField(input, 20);
-    spec.placeholder = ReadField(input, 20);
-    spec.choiceCount = input.Byte() % 7;
-    spec.choicesWithoutArray = spec.choiceCount > 0 && input.Byte() % 8 == 0;
-    for (unsigned index = 0; index < spec.choiceCount; ++index) {
-      spec.choiceIds.push_back(ReadField(input, 10));
-      spec.choiceLabels.push_back(ReadField(input, 10));
+    InputPlan plan;
+    plan.id = ReadId(input);
+    plan.type = static_cast<int32_t>(input.Byte() % 3);
+    plan.title = ReadField(input, 20);
+    plan.placeholder = ReadField(input, 20);
+    plan.choiceCount = input.Byte() % 7;
+    plan.choicesWithoutArray = plan.choiceCount > 0 && input.Byte() % 8 == 0;
+    for (unsigned index = 0; index < plan.choiceCount; ++index) {
+      plan.choiceIds.push_back(ReadField(input, 10));
+      plan.choiceLabels.push_back(ReadField(input, 10));
     }
     // A choice's id, or any text.
-    if (spec.choiceCount > 0 && input.Byte() % 2 == 0) {
-      spec.defaultValue = spec.choiceIds[input.Byte() % spec.choiceCount];
+    if (plan.choiceCount > 0 && input.Byte() % 2 == 0) {
+      plan.defaultValue = plan.choiceIds[input.Byte() % plan.choiceCount];
     } else {
-      spec.defaultValue = ReadField(input, 10);
+      plan.defaultValue = ReadField(input, 10);
     }
-    specs_.push_back(std::move(spec));
+    plans_.push_back(std::move(plan));
     choiceArrays_.emplace_back();
   }
 
-  BrevanoteInput Build(const Spec& spec) {
+  BrevanoteInput Build(const InputPlan& plan) {
     std::vector<BrevanoteChoice>& choices = choiceArrays_[inputs_.size()];
-    for (unsigned index = 0; index < spec.choiceCount; ++index) {
-      choices.push_back(BrevanoteChoice{spec.choiceIds[index].Pointer(), spec.choiceLabels[index].Pointer()});
+    for (unsigned index = 0; index < plan.choiceCount; ++index) {
+      choices.push_back(BrevanoteChoice{plan.choiceIds[index].Pointer(), plan.choiceLabels[index].Pointer()});
     }
-    return BrevanoteInput{spec.id.Pointer(),
-                          spec.type,
-                          spec.title.Pointer(),
-                          spec.placeholder.Pointer(),
-                          spec.defaultValue.Pointer(),
-                          spec.choicesWithoutArray || choices.empty() ? nullptr : choices.data(),
-                          spec.choiceCount};
+    return BrevanoteInput{plan.id.Pointer(),
+                          plan.type,
+                          plan.title.Pointer(),
+                          plan.placeholder.Pointer(),
+                          plan.defaultValue.Pointer(),
+                          plan.choicesWithoutArray || choices.empty() ? nullptr : choices.data(),
+                          plan.choiceCount};
   }
 
-  static bool IsValid(const Spec& spec) {
-    const WideString id = spec.id.Shown();
+  static bool IsValid(const InputPlan& plan) {
+    const WideString id = plan.id.Shown();
     if (id.empty() || id.size() > 64) {
       return false;
     }
-    if (spec.type == BrevanoteInputText) {
-      return spec.choiceCount == 0;
+    if (plan.type == BrevanoteInputText) {
+      return plan.choiceCount == 0;
     }
-    if (spec.type != BrevanoteInputSelection || spec.choiceCount == 0 ||
-        spec.choiceCount > BREVANOTE_MAX_CHOICES || spec.choicesWithoutArray) {
+    if (plan.type != BrevanoteInputSelection || plan.choiceCount == 0 ||
+        plan.choiceCount > BREVANOTE_MAX_CHOICES || plan.choicesWithoutArray) {
       return false;
     }
-    bool defaultFound = spec.defaultValue.Shown().empty();
-    for (unsigned index = 0; index < spec.choiceCount; ++index) {
-      if (spec.choiceIds[index].Shown().empty() || spec.choiceLabels[index].Shown().empty()) {
+    bool defaultFound = plan.defaultValue.Shown().empty();
+    for (unsigned index = 0; index < plan.choiceCount; ++index) {
+      if (plan.choiceIds[index].Shown().empty() || plan.choiceLabels[index].Shown().empty()) {
         return false;
       }
-      defaultFound = defaultFound || spec.choiceIds[index].Shown() == spec.defaultValue.Shown();
+      defaultFound = defaultFound || plan.choiceIds[index].Shown() == plan.defaultValue.Shown();
     }
     return defaultFound;
   }
 
   bool NamesAnInput(const WideString& id) const {
-    return std::any_of(specs_.begin(), specs_.end(), [&](const Spec& spec) { return spec.id.Shown() == id; });
+    return std::any_of(plans_.begin(), plans_.end(),
+                       [&](const InputPlan& plan) { return plan.id.Shown() == id; });
   }
 
-  std::vector<Spec> specs_;
+  std::vector<InputPlan> plans_;
   std::vector<std::vector<BrevanoteChoice>> choiceArrays_;
   std::vector<BrevanoteInput> inputs_;
   bool withoutArray_ = false;
