@@ -2,7 +2,9 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <cstdio>
 #include <map>
+#include <type_traits>
 
 namespace desktop_test {
 namespace {
@@ -11,6 +13,34 @@ constexpr char kPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
 constexpr std::uint64_t kCallTimeoutMicroseconds = 10'000'000;
 
+template <typename T> std::string Written(const sdbus::Variant& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value.get<std::string>();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return value.get<bool>() ? "true" : "false";
+  } else if constexpr (std::is_same_v<T, double>) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.17g", value.get<double>());
+    return text;
+  } else {
+    return std::to_string(value.get<T>());
+  }
+}
+
+TypedHint TypeOf(const sdbus::Variant& value) {
+  TypedHint hint{value.peekValueType(), {}};
+  static const std::map<std::string, std::string (*)(const sdbus::Variant&)> kBasic = {
+      {"y", Written<std::uint8_t>},  {"b", Written<bool>},          {"n", Written<std::int16_t>},
+      {"q", Written<std::uint16_t>}, {"i", Written<std::int32_t>},  {"u", Written<std::uint32_t>},
+      {"x", Written<std::int64_t>},  {"t", Written<std::uint64_t>}, {"d", Written<double>},
+      {"s", Written<std::string>}};
+  const auto basic = kBasic.find(hint.type);
+  if (basic != kBasic.end()) {
+    hint.value = basic->second(value);
+  }
+  return hint;
+}
+
 } // namespace
 
 void BusServer::Answer(sdbus::MethodCall& call) {
@@ -18,7 +48,9 @@ void BusServer::Answer(sdbus::MethodCall& call) {
   std::map<std::string, sdbus::Variant> hints;
   call >> args.appName >> args.replacesId >> args.appIcon >> args.summary >> args.body >> args.actions >>
       hints >> args.expireTimeout;
+  TypedHints typed;
   for (const auto& [name, value] : hints) {
+    typed[name] = TypeOf(value);
     if (value.containsValueOfType<std::string>()) {
       args.hints[name] = value.get<std::string>();
     } else if (value.containsValueOfType<std::uint8_t>()) {
@@ -29,7 +61,7 @@ void BusServer::Answer(sdbus::MethodCall& call) {
       args.int32Hints[name] = value.get<std::int32_t>();
     }
   }
-  const NotifyAnswer answer = calls_.notify ? calls_.notify(call.getSender(), args) : NotifyAnswer{};
+  const NotifyAnswer answer = calls_.notify ? calls_.notify(call.getSender(), args, typed) : NotifyAnswer{};
   auto reply = answer.reply.ok
                    ? call.createReply()
                    : call.createErrorReply(sdbus::Error(answer.reply.errorName, answer.reply.errorMessage));

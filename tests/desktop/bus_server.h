@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,15 @@ class MethodCall;
 
 namespace desktop_test {
 
+// A hint as the client sent it: the D-Bus type inside its variant and the
+// value written out, so that a test tells an int32 1 from a byte 1.
+struct TypedHint {
+  std::string type;  // the signature: "i", "d", "s", "y", "b", "x", "u", ...
+  std::string value; // empty for a container
+  bool operator==(const TypedHint& other) const { return type == other.type && value == other.value; }
+};
+using TypedHints = std::map<std::string, TypedHint>;
+
 // How a server answers a Notify call.
 struct NotifyAnswer {
   standin::BusReply reply; // ok with the new id, or an error name and message
@@ -35,7 +45,9 @@ struct NotifyAnswer {
 // What a server does with the calls it gets; each runs on the server's
 // event thread.
 struct NotificationServerCalls {
-  std::function<NotifyAnswer(const std::string& caller, const standin::NotifyCall& call)> notify;
+  std::function<NotifyAnswer(const std::string& caller, const standin::NotifyCall& call,
+                             const TypedHints& hints)>
+      notify;
   // The D-Bus type Notify's id is sent as: 'u' is the protocol's; 'i' and
   // 's' answer as faulty servers do.
   char idType = 'u';

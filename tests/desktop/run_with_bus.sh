@@ -28,7 +28,7 @@ else
 fi
 rig_stop_dunst
 BREVANOTE_DESKTOP_RIG=server timeout "$limit" ctest --test-dir "$build" --output-on-failure \
-  -R '^(ServerTest|PlainServerTest|ProgressServerTest|ExtendedServerTest|NoActionsServerTest|InlineReplyServerTest|ToolServerTest|ToolReplyServerTest)\.' || failed=1
+  -R '^(ServerTest|PlainServerTest|ProgressServerTest|ExtendedServerTest|NoActionsServerTest|InlineReplyServerTest|ToolServerTest|ToolReplyServerTest|Row/NotifySendServerTest)\.' || failed=1
 # No bus at all: the terminal presentation, which the host asks for, and
 # a host that did not ask.
 BREVANOTE_DESKTOP_RIG=terminal BREVANOTE_TOASTS=terminal DBUS_SESSION_BUS_ADDRESS="disabled:" \

@@ -11,7 +11,7 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities, 
   calls.capabilities = std::move(capabilities);
   calls.idType = idType;
   calls.information = standin::ServerInformation{"brevanote-test-server", "Brevanote", "1", "1.2"};
-  calls.notify = [this](const std::string& caller, const standin::NotifyCall& call) {
+  calls.notify = [this](const std::string& caller, const standin::NotifyCall& call, const TypedHints& hints) {
     NotifyAnswer answer;
     standin::BusReply& reply = answer.reply;
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -29,7 +29,7 @@ bool TestServer::Start(std::string& why, std::vector<std::string> capabilities, 
       reply.id = ++nextId_;
       showing_.push_back(reply.id);
     }
-    notified_.push_back(Notified{caller, call, reply.id});
+    notified_.push_back(Notified{caller, call, hints, reply.id});
     changed_.notify_all();
     return answer;
   };
@@ -112,8 +112,8 @@ void TestServer::ReplaceInPlace(bool replace) {
   replaceInPlace_ = replace;
 }
 
-void TestServer::Activate(std::uint32_t id, const std::string& key) {
-  {
+void TestServer::Activate(std::uint32_t id, const std::string& key, bool stays) {
+  if (!stays) {
     const std::lock_guard<std::mutex> hold(mutex_);
     showing_.erase(std::remove(showing_.begin(), showing_.end(), id), showing_.end());
   }

@@ -20,6 +20,7 @@ namespace desktop_test {
 struct Notified {
   std::string caller;
   standin::NotifyCall call;
+  TypedHints typedHints; // every hint, with its D-Bus type
   std::uint32_t id = 0;
 };
 
@@ -57,7 +58,9 @@ public:
   // that does not replace may.
   void ReplaceInPlace(bool replace);
 
-  void Activate(std::uint32_t id, const std::string& key = "default");
+  // `stays`: the toast stays up after the action, as most servers leave
+  // it, until the client closes it.
+  void Activate(std::uint32_t id, const std::string& key = "default", bool stays = false);
   void Close(std::uint32_t id, std::uint32_t reason);
   // What the user typed in the toast's reply field, sent to the connection
   // that showed the toast alone ("inline-reply" servers do), or with
