@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -57,10 +58,17 @@ struct Outcome {
 };
 
 // Runs `program` with `arguments` in `folder`; `meanwhile` runs once it
-// started. Killed at the limit.
+// started, told whether it still runs. Killed at the limit.
 Outcome RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::filesystem::path& folder, const std::function<void()>& meanwhile) {
+                 const std::filesystem::path& folder,
+                 const std::function<void(const std::function<bool()>& running)>& meanwhile) {
   Outcome outcome;
+  // Built before the fork: the child of a threaded process may not allocate.
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   int out[2];
   int err[2];
   if (::pipe(out) != 0) {
@@ -78,11 +86,6 @@ Outcome RunChild(const std::string& program, const std::vector<std::string>& arg
     for (const int each : {out[0], out[1], err[0], err[1]}) {
       ::close(each);
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
     if (::chdir(folder.c_str()) == 0) {
       ::execv(program.c_str(), argv.data());
     }
@@ -90,7 +93,12 @@ Outcome RunChild(const std::string& program, const std::vector<std::string>& arg
   }
   ::close(out[1]);
   ::close(err[1]);
-  meanwhile();
+  meanwhile([pid] {
+    siginfo_t info{};
+    // WNOWAIT: it stays a zombie, for the waitpid below.
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  });
   const auto due = std::chrono::steady_clock::now() + kCallLimit;
   pollfd streams[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* texts[] = {&outcome.out, &outcome.err};
@@ -256,7 +264,9 @@ protected:
       }
       const std::size_t notifiedBefore = server_.NotifyCalls().size();
       const std::size_t closedBefore = server_.CloseCalls().size();
-      const Outcome outcome = RunChild(program, arguments, folder, [&] { Befall(row.fate, notifiedBefore); });
+      const Outcome outcome = RunChild(program, arguments, folder, [&](const std::function<bool()>& running) {
+        Befall(row.fate, notifiedBefore, running);
+      });
       const std::string call = "call " + std::to_string(c + 1) + " ";
       facts[call + "exit status"] = std::to_string(outcome.status);
       printed = outcome.out.substr(0, outcome.out.find('\n'));
@@ -303,10 +313,14 @@ protected:
     return facts;
   }
 
-  // The row's fate for the toast that the call about to run shows.
-  void Befall(const Fate& fate, std::size_t notifiedBefore) {
-    if (fate.kind == Fate::Nothing ||
-        !Eventually([&] { return server_.NotifyCalls().size() > notifiedBefore; }, 5s)) {
+  // The row's fate for the toast that the running call shows, unless it
+  // ends without one.
+  void Befall(const Fate& fate, std::size_t notifiedBefore, const std::function<bool()>& running) {
+    if (fate.kind == Fate::Nothing) {
+      return;
+    }
+    const auto shown = [&] { return server_.NotifyCalls().size() > notifiedBefore; };
+    if (!Eventually([&] { return shown() || !running(); }, 5s) || !shown()) {
       return;
     }
     std::this_thread::sleep_for(fate.after);
