@@ -295,7 +295,7 @@ protected:
         if (Has(arguments, {"-a", "--app-name"})) {
           facts[at + "app_name"] = sent.appName;
         }
-        facts[at + "app_icon"] = Replaced(IconOf(sent.appIcon, folder), folder.string(), "{dir}");
+        facts[at + "app_icon"] = IconOf(sent.appIcon, folder);
         facts[at + "replaces_id"] = toast(sent.replacesId);
         if (std::find(ids.begin(), ids.end(), notified[n].id) == ids.end()) {
           ids.push_back(notified[n].id);
@@ -309,6 +309,10 @@ protected:
           fact += name == "sender-pid" && hint.type == "x" ? " (a pid)" : " " + hint.value;
         }
       }
+    }
+    // Each tool runs in a folder of its own.
+    for (auto& each : facts) {
+      each.second = Replaced(each.second, folder.string(), "{dir}");
     }
     return facts;
   }
