@@ -371,6 +371,8 @@ TEST_P(NotifySendServerTest, AgreesWithNotifySend) {
 const Row kRows[] = {
     {"SummaryAndBody", {{"Tea", "is ready"}}},
     {"SummaryAlone", {{"Tea"}}},
+    // The body goes as it stands: the server draws its markup.
+    {"BodyWithMarkup", {{"Tea", "<b>now</b> & hot"}}},
     {"UrgencyLow", {{"-u", "low", "T"}}},
     {"UrgencyNormal", {{"-u", "normal", "T"}}},
     {"UrgencyCritical", {{"--urgency=critical", "T"}}},
@@ -382,10 +384,12 @@ const Row kRows[] = {
     {"ExpireNegative", {{"-t", "-5", "T"}}},
     {"ExpireNotANumber", {{"-t", "soon", "T"}}},
     {"AppName", {{"-a", "Backup Job", "T"}}},
+    {"AppNameEmpty", {{"-a", "", "T"}}},
     {"IconNameOfNoTheme", {{"-i", "bn-no-such-icon", "T"}}},
     {"IconAbsoluteFile", {{"-i", "{dir}/cup.png", "T"}}, kStays, {"cup.png"}},
     {"IconRelativeFilePresent", {{"-i", "rel.png", "T"}}, kStays, {"rel.png"}},
     {"IconRelativeFileAbsent", {{"-i", "rel.png", "T"}}},
+    {"IconFileUri", {{"-i", "file://{dir}/cup.png", "T"}}, kStays, {"cup.png"}},
     {"Category", {{"-c", "transfer.complete", "T"}}},
     {"Transient", {{"-e", "T"}}},
     {"HintInt", {{"-h", "int:level:7", "T"}}},
@@ -399,6 +403,9 @@ const Row kRows[] = {
     {"HintVariantInt64", {{"-h", "variant:delta:int64 -3", "T"}}},
     {"HintLongOption", {{"--hint=int:value:40", "T"}}},
     {"HintsTogether", {{"-h", "int:value:40", "-h", "string:category:im", "T"}}},
+    {"HintOverridesUrgency", {{"-h", "byte:urgency:2", "-u", "low", "T"}}},
+    // libnotify takes an empty string for no hint.
+    {"HintEmptyString", {{"-h", "string:x-dunst-stack-tag:", "T"}}},
     {"HintBadSyntax", {{"-h", "int-value-40", "T"}}},
     {"HintBadType", {{"-h", "float:value:4", "T"}}},
     {"HintBadInt", {{"-h", "int:value:forty", "T"}}},
