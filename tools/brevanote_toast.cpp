@@ -255,7 +255,10 @@ struct DesktopHints {
 DesktopHints HintsOf(const Options& options) {
   std::vector<HintArgument> given;
 #if !defined(_WIN32)
-  given.push_back({"urgency", BrevanoteHintByte, std::to_string(options.urgency)});
+  // Without -u, a --scenario's urgency is the module's to choose.
+  if (options.urgencyGiven || options.scenario == BrevanoteScenarioDefault) {
+    given.push_back({"urgency", BrevanoteHintByte, std::to_string(options.urgency)});
+  }
 #endif
   for (const HintArgument& hint : options.hints) {
     // A name once: the later takes the place of the earlier.

@@ -302,6 +302,7 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
       return false;
     }
     options.urgency = static_cast<std::uint8_t>(index);
+    options.urgencyGiven = true;
 #if defined(_WIN32)
     // What keeps a critical toast up on Windows; on Linux the server's
     // urgency does.

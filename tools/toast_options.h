@@ -42,6 +42,7 @@ struct Options {
   Text appLogo;   // the same
   bool appLogoCircle = false;
   std::uint8_t urgency = kUrgencyNormal;
+  bool urgencyGiven = false;
   std::vector<HintArgument> hints; // -h, in the order given
   Text shortcut;
   Text appId; // empty: the identity every host without one shares
