@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the Python package's tests with pytest inside the desktop rig,
+# against a build folder's libBrevanote.so: first with dunst on the private
+# bus (the cases marked dunst), then with our own test server, which each
+# case starts (the rest, the layout checks among them).
+#   python/tests/run_on_rig.sh build/native
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../tests/desktop/rig.sh"
+trap rig_stop EXIT
+trap 'exit 1' INT TERM
+
+# Debian's python3 holds python3-pytest, python3-dbus and python3-gi,
+# whichever Python comes first on the PATH.
+python=/usr/bin/python3
+export BREVANOTE_LIBRARY="$build/libBrevanote.so.0"
+pytest() { timeout 300 "$python" -m pytest -q -p no:cacheprovider "$here" "$@"; }
+
+if ! rig_start; then
+  echo "desktop rig: could not start the private bus and X server"
+  exit 1
+fi
+failed=0
+if rig_start_dunst; then
+  BREVANOTE_RIG=dunst pytest -m dunst || failed=1
+else
+  failed=1
+fi
+rig_stop_dunst
+BREVANOTE_RIG=server pytest -m "not dunst" || failed=1
+exit "$failed"

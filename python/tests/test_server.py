@@ -1,0 +1,154 @@
+"""The package on the rig against our own notification server, which
+records the module's calls and presses, closes and replies as told."""
+
+import threading
+
+import pytest
+from conftest import eventually
+
+import brevanote
+from brevanote import Button, Progress, Reason, TextBox
+
+pytestmark = pytest.mark.usefixtures("server")
+
+
+def test_a_pressed_button_brings_its_arguments_on_the_modules_thread(server, toaster):
+    threads = []
+    note = toaster.show("Tea", "Ready ✓ 東京 😀", buttons=["Drink", ("Later", "snooze=5")], tag="tea", group="kitchen",
+                        on_event=lambda event: threads.append(threading.get_ident()))
+    call = server.last()
+    assert (call["summary"], call["body"], call["app_name"]) == ("Tea", "Ready ✓ 東京 😀", "Python test")
+    assert {"Drink", "Later"} <= set(call["actions"][1::2])
+    server.activate(call["id"], server.action_key("Later"))
+    event = note.wait(10)
+    assert event is not None and event.activated and event.arguments == "snooze=5" and event.id == note.id
+    # Once: the close that follows the press is no second event.
+    assert eventually(lambda: toaster.seen == [event])
+    assert threads and threads[0] != threading.get_ident()
+
+
+@pytest.mark.parametrize("server_reason,reason", [(1, Reason.TIMED_OUT), (2, Reason.USER_CANCELED),
+                                                  (3, Reason.APPLICATION_HIDDEN), (4, Reason.UNKNOWN)])
+def test_a_close_is_a_dismissal_with_its_reason(server, toaster, server_reason, reason):
+    note = toaster.show("Kettle", "Boiled")
+    server.close(server.last()["id"], server_reason)
+    event = note.wait(10)
+    assert event.dismissed and event.reason == reason and event.arguments == ""
+
+
+@pytest.mark.parametrize("server", [["actions", "body", "inline-reply"]], indirect=True)
+def test_a_quick_reply_brings_the_text_typed(server, toaster):
+    assert brevanote.Capability.INPUTS in toaster.capabilities()
+    note = toaster.show("Alice", "Tea?", inputs=[TextBox("reply", placeholder="Type a reply")],
+                        buttons=[Button("Send", "action=send", input="reply")], launch="open")
+    server.reply(server.last()["id"], "Yes, please ✓")
+    event = note.wait(10)
+    assert event.activated and event.arguments == "action=send" and event.inputs == {"reply": "Yes, please ✓"}
+
+
+def test_a_progress_bar_moves_in_place_until_its_toast_is_gone(server, toaster):
+    note = toaster.show("Download", "report.pdf", tag="download",
+                        progress=Progress(0.4, status="Downloading", title="report.pdf"))
+    first = server.last()
+    assert first["hints"]["value"] == 40
+    note.update(0.75, "3/4 files")
+    assert eventually(lambda: len(server.notify_calls()) == 2)
+    moved = server.last()
+    assert (moved["replaces_id"], moved["id"], moved["hints"]["value"]) == (first["id"], first["id"], 75)
+    assert "3/4 files" in moved["body"]
+    server.close(first["id"], 2)
+    assert note.wait(10).dismissed
+    with pytest.raises(brevanote.NotFoundError) as refused:
+        toaster.update_progress("download", Progress(0.9))
+    assert refused.value.hresult == brevanote._abi.ERROR_NOT_FOUND
+
+
+def test_a_refusal_raises_the_code_and_the_servers_words(server, toaster):
+    server.refuse_with("org.freedesktop.DBus.Error.Failed", "do not disturb is on")
+    with pytest.raises(brevanote.BrevanoteError) as refused:
+        toaster.show("Tea", "Ready")
+    assert refused.value.code == 0x800710E0 and refused.value.name == "ERROR_REQUEST_REFUSED"
+    assert refused.value.text == "org.freedesktop.DBus.Error.Failed: do not disturb is on"
+    assert "do not disturb is on" in str(refused.value)
+
+
+def test_an_argument_the_module_refuses_is_an_invalid_argument_error(server, toaster):
+    with pytest.raises(brevanote.InvalidArgumentError) as refused:
+        toaster.show("Tea", "Ready", buttons=["One"] * 6)
+    assert refused.value.code == 0x80070057 and refused.value.text
+    with pytest.raises(ValueError):
+        toaster.show("Tea\0", "Ready")  # a NUL would end the string early
+    assert server.notify_calls() == []
+
+
+def test_a_failing_callable_is_recorded_and_the_next_events_still_arrive(server, toaster):
+    def fail(event):
+        raise RuntimeError("the host's fault")
+
+    first = toaster.show("One", "fails", on_event=fail)
+    server.close(server.last()["id"], 2)
+    assert first.wait(10).dismissed
+    assert eventually(lambda: len(toaster.errors) == 1) and str(toaster.errors[0]) == "the host's fault"
+    second = toaster.show("Two", "arrives")
+    server.close(server.last()["id"], 1)
+    assert second.wait(10).reason == Reason.TIMED_OUT
+
+
+def test_a_callable_may_call_the_module_on_the_events_thread(server, toaster):
+    # The module's lock is held during the call: a show from it must not
+    # stall, and the package's own lock is not held there.
+    follow = []
+    first = toaster.show("Tea", "Ready", buttons=["Drink"],
+                         on_event=lambda event: follow.append(toaster.show("Enjoy", "it")))
+    server.activate(server.last()["id"], server.action_key("Drink"))
+    assert first.wait(10).activated
+    assert eventually(lambda: len(follow) == 1)
+    assert server.last()["summary"] == "Enjoy"
+
+
+def test_removals_close_the_toasts_on_the_server(server, toaster):
+    by_id = toaster.show("One", "by id")
+    by_tag = toaster.show("Two", "by tag", tag="chat", group="alice")
+    ids = [call["id"] for call in server.notify_calls()]
+    by_id.remove()
+    toaster.remove(tag="chat", group="alice")
+    assert eventually(lambda: sorted(server.close_calls()) == sorted(ids))
+    assert by_id.wait(10).reason == Reason.APPLICATION_HIDDEN
+    assert by_tag.wait(10).reason == Reason.APPLICATION_HIDDEN
+
+
+def test_a_replaced_toast_is_done_and_its_successor_waits(server, toaster):
+    older = toaster.show("Alice", "Tea?", tag="alice")
+    newer = toaster.show("Alice", "Tea? Cake?", tag="alice")
+    assert older.wait(0) is None and older.replaced and older.done
+    assert not newer.done and newer.wait(0.1) is None
+    assert server.last()["replaces_id"] == server.notify_calls()[0]["id"]
+
+
+def test_closing_the_session_ends_every_wait_and_allows_a_new_one(server, toaster):
+    note = toaster.show("Tea", "Ready")
+    with pytest.raises(RuntimeError):
+        brevanote.Toaster()
+    waiter = threading.Thread(target=note.wait)
+    waiter.start()
+    toaster.close()
+    waiter.join(10)
+    assert not waiter.is_alive() and note.event is None
+    with pytest.raises(RuntimeError):
+        toaster.show("Tea", "again")
+    with brevanote.Toaster() as again:
+        assert again.setting() == brevanote.Setting.ENABLED
+
+
+def test_the_module_functions_open_a_session_of_their_own(server):
+    note = brevanote.notify("Tea", "Ready", buttons=["Drink"], expire=2.5)
+    try:
+        call = server.last()
+        # The server gets what is left of the expiration when it is asked.
+        assert 2400 <= call["expire_timeout"] <= 2500 and call["app_name"]
+        assert note.wait(0.05) is None
+        brevanote.remove(note)
+        assert note.wait(10).reason == Reason.APPLICATION_HIDDEN
+        assert brevanote.setting() == brevanote.Setting.ENABLED
+    finally:
+        brevanote.current().close()
