@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Runs the Python package's tests with pytest inside the desktop rig,
-# against a build folder's libBrevanote.so: first with dunst on the private
-# bus (the cases marked dunst), then with our own test server, which each
-# case starts (the rest, the layout checks among them).
+# Runs the Python package's tests with pytest inside the desktop rig: first
+# with dunst on the private bus (the cases marked dunst), then with our own
+# test server, which each case starts (the rest, the layout checks among
+# them). With a build folder, the tree's package on that build's
+# libBrevanote.so; without, the package installed in BREVANOTE_PACKAGE_PATH
+# on the library it ships.
 #   python/tests/run_on_rig.sh build/native
+#   BREVANOTE_PACKAGE_PATH=DIR python/tests/run_on_rig.sh
 set -uo pipefail
-build="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ $# -gt 0 ]; then
+  BREVANOTE_LIBRARY="$(cd "$1" && pwd)/libBrevanote.so.0"
+  export BREVANOTE_LIBRARY
+else
+  unset BREVANOTE_LIBRARY
+fi
+# shellcheck source=../../tests/desktop/rig.sh
 source "$here/../../tests/desktop/rig.sh"
 trap rig_stop EXIT
 trap 'exit 1' INT TERM
@@ -14,7 +23,6 @@ trap 'exit 1' INT TERM
 # Debian's python3 holds python3-pytest, python3-dbus and python3-gi,
 # whichever Python comes first on the PATH.
 python=/usr/bin/python3
-export BREVANOTE_LIBRARY="$build/libBrevanote.so.0"
 pytest() { timeout 300 "$python" -m pytest -q -p no:cacheprovider "$here" "$@"; }
 
 if ! rig_start; then
