@@ -84,6 +84,9 @@ class Server:
     def reply(self, notification_id, text):
         self.control.Reply(notification_id, text)
 
+    def close_at_once(self, reason):
+        self.control.CloseAtOnce(reason)
+
     def refuse_with(self, error_name, message=""):
         self.control.RefuseWith(error_name, message)
 

@@ -43,6 +43,7 @@ class Server(dbus.service.Object):
         self.showing = set()
         self.next_id = 0
         self.refusal = None
+        self.close_at_once = 0
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
@@ -65,6 +66,9 @@ class Server(dbus.service.Object):
         self.calls.append({"id": notification_id, "app_name": str(app_name), "replaces_id": int(replaces_id),
                            "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
                            "actions": plain(actions), "hints": plain(hints), "expire_timeout": int(expire_timeout)})
+        if self.close_at_once:
+            # Right after the answer has gone out.
+            GLib.idle_add(lambda: self.Close(notification_id, self.close_at_once) and False)
         return notification_id
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
@@ -103,6 +107,12 @@ class Server(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="us", out_signature="")
     def Reply(self, notification_id, text):
         self.NotificationReplied(notification_id, text)
+
+    @dbus.service.method(CONTROL, in_signature="u", out_signature="")
+    def CloseAtOnce(self, reason):
+        """Closes every later toast with this reason as soon as it is shown
+        (0: not)."""
+        self.close_at_once = int(reason)
 
     @dbus.service.method(CONTROL, in_signature="ss", out_signature="")
     def RefuseWith(self, error_name, message):

@@ -1,6 +1,7 @@
 """The package on the rig against our own notification server, which
 records the module's calls and presses, closes and replies as told."""
 
+import sys
 import threading
 
 import pytest
@@ -152,3 +153,19 @@ def test_the_module_functions_open_a_session_of_their_own(server):
         assert brevanote.setting() == brevanote.Setting.ENABLED
     finally:
         brevanote.current().close()
+
+
+def test_toasts_closed_as_soon_as_shown_each_hear_their_own_event(server, toaster):
+    # The server closes each toast right after its answer, and the GIL
+    # changes hands at once, so that the event often comes before show()
+    # has recorded its toast.
+    server.close_at_once(2)
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)
+    try:
+        notes = [toaster.show(f"Toast {i}", "closed at once") for i in range(100)]
+    finally:
+        sys.setswitchinterval(interval)
+    events = [note.wait(10) for note in notes]
+    assert [(event.id, event.reason) for event in events] == [(note.id, Reason.USER_CANCELED) for note in notes]
+    assert eventually(lambda: sorted(event.id for event in toaster.seen) == sorted(note.id for note in notes))
