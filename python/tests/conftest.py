@@ -47,8 +47,10 @@ class Server:
         import dbus
 
         self.bus = dbus.SessionBus()
+        # Without a sanitizer's runtime that pytest may have been given.
+        env = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
         self.process = subprocess.Popen([sys.executable, os.path.join(HERE, "notification_server.py"),
-                                         ",".join(capabilities)], stdout=subprocess.PIPE, text=True)
+                                         ",".join(capabilities)], stdout=subprocess.PIPE, text=True, env=env)
         if self.process.stdout.readline().strip() != "serving":
             self.process.wait(5)
             raise RuntimeError("the test server did not start")

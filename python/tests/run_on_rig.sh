@@ -7,6 +7,10 @@
 # on the library it ships.
 #   python/tests/run_on_rig.sh build/native
 #   BREVANOTE_PACKAGE_PATH=DIR python/tests/run_on_rig.sh
+# A sanitizer build's library needs its runtime loaded first, in pytest's
+# processes alone (not in the rig's dunst):
+#   BREVANOTE_PYTEST_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)" \
+#     ASAN_OPTIONS=detect_leaks=0 python/tests/run_on_rig.sh build/native-asan
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ $# -gt 0 ]; then
@@ -23,7 +27,9 @@ trap 'exit 1' INT TERM
 # Debian's python3 holds python3-pytest, python3-dbus and python3-gi,
 # whichever Python comes first on the PATH.
 python=/usr/bin/python3
-pytest() { timeout 300 "$python" -m pytest -q -p no:cacheprovider "$here" "$@"; }
+pytest() {
+  LD_PRELOAD="${BREVANOTE_PYTEST_PRELOAD:-}" timeout 300 "$python" -m pytest -q -p no:cacheprovider "$here" "$@"
+}
 
 if ! rig_start; then
   echo "desktop rig: could not start the private bus and X server"
