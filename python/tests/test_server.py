@@ -8,7 +8,7 @@ import pytest
 from conftest import eventually
 
 import brevanote
-from brevanote import Button, Progress, Reason, TextBox
+from brevanote import Button, Progress, Reason, Selection, TextBox
 
 pytestmark = pytest.mark.usefixtures("server")
 
@@ -73,13 +73,48 @@ def test_a_refusal_raises_the_code_and_the_servers_words(server, toaster):
     assert "do not disturb is on" in str(refused.value)
 
 
-def test_an_argument_the_module_refuses_is_an_invalid_argument_error(server, toaster):
+@pytest.mark.parametrize("options", [
+    {"buttons": ["One"] * 6},
+    {"inputs": [Selection("size", [("s", "Small"), ("l", "Large")], default="m")]},
+    {"inputs": [TextBox("reply"), TextBox("reply")]},
+    {"buttons": [Button("Send", "send", input="reply")]},
+    {"tag": "download", "progress": Progress(1.5)},
+    {"progress": Progress(0.5)},
+    {"expire": 5, "never_expire": True},
+    {"tag": "t" * 65},
+    {"priority": 7},
+], ids=["six buttons", "unknown default choice", "input ids twice", "button beside no input",
+        "progress above 1", "progress without a tag", "expiring never-expire", "long tag", "unknown priority"])
+def test_an_argument_the_module_refuses_is_an_invalid_argument_error(server, toaster, options):
+    # Each field reaches the module where its check reads it.
     with pytest.raises(brevanote.InvalidArgumentError) as refused:
-        toaster.show("Tea", "Ready", buttons=["One"] * 6)
+        toaster.show("Tea", "Ready", **options)
     assert refused.value.code == 0x80070057 and refused.value.text
-    with pytest.raises(ValueError):
-        toaster.show("Tea\0", "Ready")  # a NUL would end the string early
     assert server.notify_calls() == []
+
+
+def test_a_nul_in_a_string_is_refused_before_any_call(server, toaster):
+    with pytest.raises(ValueError):
+        toaster.show("Tea\0", "Ready")
+    with pytest.raises(TypeError):
+        toaster.show("Tea", "Ready", colour="green")
+    assert server.notify_calls() == []
+
+
+def test_every_field_reaches_the_server(server, toaster, tmp_path):
+    logo = tmp_path / "logo.png"
+    logo.write_bytes(b"")
+    toaster.show("Mail", "From Alice", attribution="via Tealeaf", app_logo=logo, image="dialog-information",
+                 category="email.arrived", transient=True, priority=brevanote.Priority.HIGH, silent=True,
+                 never_expire=True, launch="open=inbox",
+                 inputs=[Selection("folder", [("in", "Inbox"), ("arc", "Archive")], default="arc")])
+    call = server.last()
+    assert call["app_icon"] == logo.as_uri()
+    assert call["body"].splitlines()[-1] == "via Tealeaf"
+    assert call["expire_timeout"] == 0
+    hints = call["hints"]
+    assert (hints["category"], hints["transient"], hints["urgency"], hints["suppress-sound"], hints["image-path"]) \
+        == ("email.arrived", True, 2, True, "dialog-information")
 
 
 def test_a_failing_callable_is_recorded_and_the_next_events_still_arrive(server, toaster):
