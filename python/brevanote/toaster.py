@@ -12,48 +12,18 @@ for the module's lock.
 import atexit
 import ctypes
 import logging
-import os
 import threading
 import time
 
-from . import _abi, _loader
-from .content import Button, Capability, Duration, Event, Priority, Progress, Scenario, Selection, Setting, TextBox
-from .errors import error_for
+from . import _abi, _structs
+from ._calls import check, library
+from .content import Capability, Event, Progress, Setting
 
 log = logging.getLogger("brevanote")
 
-_library = None
-_library_lock = threading.Lock()
 # The one open Toaster of the process: the module has one session.
 _current = None
-
-
-def library():
-    """The loaded library (loaded on first use)."""
-    global _library
-    with _library_lock:
-        if _library is None:
-            _library = _loader.load()
-        return _library
-
-
-def last_error_text():
-    """GetLastToastErrorText for the calling thread's last export call."""
-    lib = library()
-    length = ctypes.c_uint32(0)
-    buffer = (_abi.Char * 256)()
-    if lib.GetLastToastErrorText(buffer, len(buffer), ctypes.byref(length)) == _abi.ERROR_INSUFFICIENT_BUFFER:
-        buffer = (_abi.Char * (length.value + 1))()
-        lib.GetLastToastErrorText(buffer, len(buffer), ctypes.byref(length))
-    return _abi.read_text(buffer, min(length.value, len(buffer) - 1))
-
-
-def check(call, result):
-    """Raises the error of a failed export, with the platform's words (read
-    at once, on the thread that made the call)."""
-    if result < 0:
-        raise error_for(call, result, last_error_text())
-    return result
+_session_lock = threading.Lock()
 
 
 @_abi.EventHandler
@@ -69,120 +39,6 @@ def _handler(context, event):
         log.exception("brevanote: the event handler failed")
         if _current is not None:
             _current.errors.append(error)
-
-
-def _fspath(value):
-    return None if value is None else os.fspath(value)
-
-
-def _button(value):
-    if isinstance(value, Button):
-        return value
-    if isinstance(value, str):
-        return Button(value, value)
-    label, arguments = value
-    return Button(label, arguments)
-
-
-class _Keep:
-    """Owns the arrays a struct points to until the call that reads it ends."""
-
-    def __init__(self):
-        self.held = []
-
-    def text(self, value):
-        array = _abi.text(value)
-        if array is not None:
-            self.held.append(array)
-        return array
-
-    def array(self, kind, items):
-        array = (kind * len(items))(*items)
-        self.held.append(array)
-        return array
-
-
-def _progress_struct(progress, keep):
-    if not isinstance(progress, Progress):
-        progress = Progress(float(progress))
-    bar = _abi.Progress(size=ctypes.sizeof(_abi.Progress), value=float(progress.value))
-    bar.valueText = keep.text(progress.text)
-    bar.status = keep.text(progress.status)
-    bar.title = keep.text(progress.title)
-    return bar
-
-
-def _input_struct(value, keep):
-    entry = _abi.Input()
-    entry.id = keep.text(value.id)
-    entry.title = keep.text(value.title)
-    entry.defaultValue = keep.text(value.default)
-    if isinstance(value, TextBox):
-        entry.type = _abi.INPUT_TEXT
-        entry.placeholder = keep.text(value.placeholder)
-    elif isinstance(value, Selection):
-        entry.type = _abi.INPUT_SELECTION
-        choices = [_abi.Choice(keep.text(i), keep.text(label)) for i, label in value.choices]
-        entry.choices = keep.array(_abi.Choice, choices) if choices else None
-        entry.choiceCount = len(choices)
-    else:
-        raise TypeError(f"an input is a TextBox or a Selection, not {type(value).__name__}")
-    return entry
-
-
-def _toast_struct(title, body, options, keep):
-    toast = _abi.Toast(size=ctypes.sizeof(_abi.Toast))
-    toast.title = keep.text(title)
-    toast.body = keep.text(body)
-    for field, name, convert in (
-        ("imagePath", "image", _fspath),
-        ("attribution", "attribution", None),
-        ("launchArguments", "launch", None),
-        ("tag", "tag", None),
-        ("group", "group", None),
-        ("category", "category", None),
-        ("heroImagePath", "hero_image", _fspath),
-        ("appLogoPath", "app_logo", _fspath),
-    ):
-        value = options.get(name)
-        setattr(toast, field, keep.text(convert(value) if convert else value))
-    buttons = [_button(b) for b in options.get("buttons") or ()]
-    if buttons:
-        toast.buttons = keep.array(_abi.Button, [_abi.Button(keep.text(b.label), keep.text(
-            b.label if b.arguments is None else b.arguments)) for b in buttons])
-        toast.buttonCount = len(buttons)
-        if any(b.input is not None for b in buttons):
-            toast.buttonInputIds = keep.array(_abi.Text, [keep.text(b.input) for b in buttons])
-    inputs = [_input_struct(i, keep) for i in options.get("inputs") or ()]
-    if inputs:
-        toast.inputs = keep.array(_abi.Input, inputs)
-        toast.inputCount = len(inputs)
-    expire = options.get("expire")
-    if expire is not None:
-        milliseconds = round(float(expire) * 1000)
-        if not 0 < milliseconds < 1 << 32:
-            raise ValueError("expire is a positive number of seconds below 49 days")
-        toast.expiryMs = milliseconds
-    toast.duration = int(options.get("duration", Duration.DEFAULT))
-    toast.scenario = int(options.get("scenario", Scenario.DEFAULT))
-    toast.priority = int(options.get("priority", Priority.DEFAULT))
-    toast.silent = int(bool(options.get("silent")))
-    toast.transient = int(bool(options.get("transient")))
-    toast.appLogoCircle = int(bool(options.get("app_logo_circle")))
-    toast.neverExpire = int(bool(options.get("never_expire")))
-    progress = options.get("progress")
-    if progress is not None:
-        bar = _progress_struct(progress, keep)
-        keep.held.append(bar)
-        toast.progress = ctypes.pointer(bar)
-    # A later version's options are set here, beside their fields in _abi.
-    return toast
-
-
-_TOAST_OPTIONS = frozenset((
-    "buttons", "tag", "group", "image", "expire", "attribution", "launch", "duration", "scenario", "silent",
-    "category", "transient", "inputs", "hero_image", "app_logo", "app_logo_circle", "priority",
-    "never_expire", "progress"))
 
 
 class Notification:
@@ -268,12 +124,12 @@ class Toaster:
         self._early = {}
         self._thread = threading.get_ident()
         self._open = False
-        with _library_lock:
+        with _session_lock:
             if _current is not None:
                 raise RuntimeError("a Toaster is open already: the module has one session a process")
             _current = self
         try:
-            keep = _Keep()
+            keep = _structs.Keep()
             options = _abi.Options(size=ctypes.sizeof(_abi.Options), handler=_handler)
             options.shortcutName = keep.text(shortcut)
             if shortcut is None:
@@ -282,7 +138,7 @@ class Toaster:
                 options.shortcutPolicy = _abi.SHORTCUT_REQUIRE_EXISTING if require_shortcut else _abi.SHORTCUT_CREATE
             options.appUserModelId = keep.text(app_id)
             options.displayName = keep.text(display_name)
-            options.iconPath = keep.text(_fspath(icon))
+            options.iconPath = keep.text(_structs.fspath(icon))
             options.desktopEntry = keep.text(desktop_entry)
             options.activatorClsid = keep.text(activator_clsid)
             options.activatorArguments = keep.text(activator_arguments)
@@ -290,7 +146,7 @@ class Toaster:
                 _abi.ACTIVATOR_INSTALLED if activator_installed else _abi.ACTIVATOR_REGISTER_PER_USER)
             check("InitializeToastsWithOptions", library().InitializeToastsWithOptions(ctypes.byref(options)))
         except BaseException:
-            with _library_lock:
+            with _session_lock:
                 _current = None
             raise
         self._open = True
@@ -315,7 +171,7 @@ class Toaster:
         self._open = False
         atexit.unregister(self.close)
         library().UnInitializeToasts()
-        with _library_lock:
+        with _session_lock:
             if _current is self:
                 _current = None
         with self._lock:
@@ -337,12 +193,12 @@ class Toaster:
         hero_image, app_logo, app_logo_circle, priority, never_expire,
         progress (a Progress; needs a tag). on_event: a callable given this
         toast's event, on the module's thread."""
-        unknown = set(options) - _TOAST_OPTIONS
+        unknown = set(options) - _structs.TOAST_OPTIONS
         if unknown:
             raise TypeError(f"unknown toast options: {', '.join(sorted(unknown))}")
         self._require_open()
-        keep = _Keep()
-        toast = _toast_struct(title, body, options, keep)
+        keep = _structs.Keep()
+        toast = _structs.toast_struct(title, body, options, keep)
         toast_id = ctypes.c_uint32(0)
         check("ShowToastWithContent", library().ShowToastWithContent(ctypes.byref(toast), ctypes.byref(toast_id)))
         tag, group = options.get("tag"), options.get("group")
@@ -387,8 +243,8 @@ class Toaster:
         """Moves the bar of the shown toast with this tag and group in place;
         NotFoundError when there is none (it closed: stop updating)."""
         self._require_open()
-        keep = _Keep()
-        bar = _progress_struct(progress, keep)
+        keep = _structs.Keep()
+        bar = _structs.progress_struct(progress, keep)
         check("UpdateToastProgress",
               library().UpdateToastProgress(keep.text(tag), keep.text(group), ctypes.byref(bar)))
 

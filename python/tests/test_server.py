@@ -64,13 +64,15 @@ def test_a_progress_bar_moves_in_place_until_its_toast_is_gone(server, toaster):
     assert refused.value.hresult == brevanote._abi.ERROR_NOT_FOUND
 
 
-def test_a_refusal_raises_the_code_and_the_servers_words(server, toaster):
-    server.refuse_with("org.freedesktop.DBus.Error.Failed", "do not disturb is on")
+@pytest.mark.parametrize("words", ["do not disturb is on", "a long refusal, " * 40 + "東京 😀"],
+                         ids=["short", "longer than the first buffer"])
+def test_a_refusal_raises_the_code_and_the_servers_words(server, toaster, words):
+    server.refuse_with("org.freedesktop.DBus.Error.Failed", words)
     with pytest.raises(brevanote.BrevanoteError) as refused:
         toaster.show("Tea", "Ready")
     assert refused.value.code == 0x800710E0 and refused.value.name == "ERROR_REQUEST_REFUSED"
-    assert refused.value.text == "org.freedesktop.DBus.Error.Failed: do not disturb is on"
-    assert "do not disturb is on" in str(refused.value)
+    assert refused.value.text == "org.freedesktop.DBus.Error.Failed: " + words
+    assert words in str(refused.value)
 
 
 @pytest.mark.parametrize("options", [
