@@ -375,6 +375,38 @@ typedef struct BrevanoteProgress {
                                      toast is shown; an update leaves it */
 } BrevanoteProgress;
 
+/* The most desktop hints one toast can carry. */
+#define BREVANOTE_MAX_DESKTOP_HINTS 32
+
+/* The D-Bus type a desktop hint's value is sent as. */
+enum BrevanoteDesktopHintType {
+  BrevanoteHintString = 0,  /* "s": the value as it stands */
+  BrevanoteHintInt32 = 1,   /* "i" */
+  BrevanoteHintDouble = 2,  /* "d" */
+  BrevanoteHintByte = 3,    /* "y": 0 to 255 */
+  BrevanoteHintBoolean = 4, /* "b": "true", "false", "1" or "0" */
+  BrevanoteHintInt16 = 5,   /* "n" */
+  BrevanoteHintUInt16 = 6,  /* "q" */
+  BrevanoteHintUInt32 = 7,  /* "u" */
+  BrevanoteHintInt64 = 8,   /* "x" */
+  BrevanoteHintUInt64 = 9   /* "t" */
+};
+
+/* One hint of the freedesktop Notify call ("image-path", "x-kde-origin-name",
+ * "value", ...), sent as it is given: it takes the place of any hint of the
+ * same name that the module derives from the toast's other fields
+ * ("urgency", "category", "transient", "suppress-sound", "image-path",
+ * "desktop-entry", "resident"). */
+typedef struct BrevanoteDesktopHint {
+  const BrevanoteChar* name;  /* required: 1 to 64 characters, none a control
+                                 character; unique in the toast */
+  int32_t type;               /* a BrevanoteDesktopHintType */
+  const BrevanoteChar* value; /* required: the value's text, a number in decimal
+                                 (a double as C's strtod reads it, in the "C"
+                                 locale, finite) within the type's range; a string
+                                 of at most 4096 characters */
+} BrevanoteDesktopHint;
+
 /* sizeof(BrevanoteProgress) of its first version, which ends at `title`. */
 #define BREVANOTE_PROGRESS_SIZE_V1 (offsetof(BrevanoteProgress, title) + sizeof(const BrevanoteChar*))
 
@@ -428,6 +460,15 @@ typedef struct BrevanoteToast {
                                                on a toast with a button, the reminder
                                                scenario; Linux: expire_timeout 0 */
   const struct BrevanoteProgress* progress; /* null: no progress bar */
+  /* The fifth version's fields: what only the freedesktop notification
+   * protocol has. Windows checks them and does not use them. */
+  const struct BrevanoteDesktopHint* desktopHints; /* desktopHintCount of them, at most
+                                                      BREVANOTE_MAX_DESKTOP_HINTS */
+  uint32_t desktopHintCount;
+  int32_t noDefaultAction; /* nonzero: Linux offers no "default" action, so a
+                              click on the toast's body activates nothing (as
+                              notify-send without actions); Windows: a click there
+                              always activates */
 } BrevanoteToast;
 
 /* sizeof(BrevanoteToast) of the first version, which ended at `silent`:
@@ -437,6 +478,8 @@ typedef struct BrevanoteToast {
 #define BREVANOTE_TOAST_SIZE_V2 (offsetof(BrevanoteToast, inputs))
 /* ...and of the third, which ended at `buttonInputIds`. */
 #define BREVANOTE_TOAST_SIZE_V3 (offsetof(BrevanoteToast, heroImagePath))
+/* ...and of the fourth, which ended at `progress`. */
+#define BREVANOTE_TOAST_SIZE_V4 (offsetof(BrevanoteToast, desktopHints))
 
 #if defined(__cplusplus)
 extern "C" {
@@ -540,7 +583,10 @@ BREVANOTE_API int32_t BREVANOTE_CALL IsLaunchedByToast(void);
  * a nonzero expiryMs, a progress whose size is below sizeof its first
  * version or whose value is neither in 0.0 to 1.0 nor
  * BREVANOTE_PROGRESS_INDETERMINATE, or a progress without a tag (an update
- * finds its toast by tag and group); the fields past `size` are not
+ * finds its toast by tag and group); more than BREVANOTE_MAX_DESKTOP_HINTS
+ * desktop hints, desktop hints without an array, a hint without a name or
+ * value, whose name breaks its rule or is another hint's, of an unknown type
+ * or whose value is not of its type; the fields past `size` are not
  * read; otherwise the
  * failing step's code, *outId untouched. A toast given the tag and group of
  * a shown one replaces it in place, and the module forgets the older one:

@@ -4,6 +4,7 @@
 #include "toast/generic_toast_content.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -223,6 +224,92 @@ TEST(GenericToastContentCheck, RefusesWhatTheContentCannotHold) {
     each.change(toast, each.with);
     EXPECT_EQ(CheckToastContent(toast), each.hr);
   }
+}
+
+TEST(GenericToastContentCheck, DesktopHintsFollowTheirTypesRules) {
+  const std::u16string longestName(64, u'n');
+  const std::u16string tooLongName(65, u'n');
+  const std::u16string longestString(4096, u's');
+  const std::u16string tooLongString(4097, u's');
+  struct Case {
+    const char* label;
+    BrevanoteDesktopHint hint;
+    HRESULT hr;
+  } const cases[] = {
+      {"a string", {u"x-kde-origin-name", BrevanoteHintString, u"Chat"}, S_OK},
+      {"an empty string", {u"s", BrevanoteHintString, u""}, S_OK},
+      {"the longest string", {u"s", BrevanoteHintString, longestString.c_str()}, S_OK},
+      {"a string too long", {u"s", BrevanoteHintString, tooLongString.c_str()}, E_INVALIDARG},
+      {"the longest name", {longestName.c_str(), BrevanoteHintInt32, u"1"}, S_OK},
+      {"a name too long", {tooLongName.c_str(), BrevanoteHintInt32, u"1"}, E_INVALIDARG},
+      {"an empty name", {u"", BrevanoteHintInt32, u"1"}, E_INVALIDARG},
+      {"no name", {nullptr, BrevanoteHintInt32, u"1"}, E_INVALIDARG},
+      {"a control character in the name", {u"a\nb", BrevanoteHintInt32, u"1"}, E_INVALIDARG},
+      {"no value", {u"n", BrevanoteHintString, nullptr}, E_INVALIDARG},
+      {"an unknown type", {u"n", 10, u"1"}, E_INVALIDARG},
+      {"a negative type", {u"n", -1, u"1"}, E_INVALIDARG},
+      {"int32 at its ends", {u"n", BrevanoteHintInt32, u"-2147483648"}, S_OK},
+      {"int32 beyond", {u"n", BrevanoteHintInt32, u"2147483648"}, E_INVALIDARG},
+      {"int32 with more after it", {u"n", BrevanoteHintInt32, u"5x"}, E_INVALIDARG},
+      {"int32 with a space", {u"n", BrevanoteHintInt32, u" 5"}, E_INVALIDARG},
+      {"int32 empty", {u"n", BrevanoteHintInt32, u""}, E_INVALIDARG},
+      {"byte 255", {u"n", BrevanoteHintByte, u"255"}, S_OK},
+      {"byte 256", {u"n", BrevanoteHintByte, u"256"}, E_INVALIDARG},
+      {"byte below 0", {u"n", BrevanoteHintByte, u"-1"}, E_INVALIDARG},
+      {"int16 below its range", {u"n", BrevanoteHintInt16, u"-32769"}, E_INVALIDARG},
+      {"uint16 65535", {u"n", BrevanoteHintUInt16, u"65535"}, S_OK},
+      {"uint32 4294967295", {u"n", BrevanoteHintUInt32, u"4294967295"}, S_OK},
+      {"uint32 below 0", {u"n", BrevanoteHintUInt32, u"-1"}, E_INVALIDARG},
+      {"int64 at its end", {u"n", BrevanoteHintInt64, u"-9223372036854775808"}, S_OK},
+      {"uint64 at its end", {u"n", BrevanoteHintUInt64, u"18446744073709551615"}, S_OK},
+      {"uint64 beyond", {u"n", BrevanoteHintUInt64, u"18446744073709551616"}, E_INVALIDARG},
+      {"a double", {u"n", BrevanoteHintDouble, u"-2.5e3"}, S_OK},
+      {"a double that is infinite", {u"n", BrevanoteHintDouble, u"inf"}, E_INVALIDARG},
+      {"a double that is no number", {u"n", BrevanoteHintDouble, u"nan"}, E_INVALIDARG},
+      {"a double in another locale's spelling", {u"n", BrevanoteHintDouble, u"2,5"}, E_INVALIDARG},
+      {"true", {u"n", BrevanoteHintBoolean, u"true"}, S_OK},
+      {"0", {u"n", BrevanoteHintBoolean, u"0"}, S_OK},
+      {"yes", {u"n", BrevanoteHintBoolean, u"yes"}, E_INVALIDARG},
+      {"a non-ASCII digit", {u"n", BrevanoteHintInt32, u"\u0661"}, E_INVALIDARG},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+    toast.desktopHints = &each.hint;
+    toast.desktopHintCount = 1;
+    EXPECT_EQ(CheckToastContent(toast), each.hr);
+  }
+}
+
+TEST(GenericToastContentCheck, DesktopHintsAreCountedNamedOnceAndReadOnlyFromTheFifthVersion) {
+  std::vector<std::u16string> names;
+  std::vector<BrevanoteDesktopHint> hints;
+  for (int i = 0; i <= BREVANOTE_MAX_DESKTOP_HINTS; ++i) {
+    names.push_back(u"h" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+  }
+  for (const std::u16string& name : names) {
+    hints.push_back({name.c_str(), BrevanoteHintBoolean, u"1"});
+  }
+  BrevanoteToast toast = Toast(WIDE("T"), WIDE("B"));
+  toast.desktopHints = hints.data();
+  toast.desktopHintCount = BREVANOTE_MAX_DESKTOP_HINTS;
+  EXPECT_EQ(CheckToastContent(toast), S_OK);
+  toast.desktopHintCount = BREVANOTE_MAX_DESKTOP_HINTS + 1;
+  EXPECT_EQ(CheckToastContent(toast), E_INVALIDARG) << "one too many";
+  hints[1].name = hints[0].name;
+  toast.desktopHintCount = 2;
+  EXPECT_EQ(CheckToastContent(toast), E_INVALIDARG) << "a name twice";
+  toast.desktopHints = nullptr;
+  EXPECT_EQ(CheckToastContent(toast), E_INVALIDARG) << "a count without hints";
+  // A host of the fourth version never passed them: what lies past its
+  // size is not read.
+  toast.size = BREVANOTE_TOAST_SIZE_V4;
+  toast.noDefaultAction = 1;
+  const BrevanoteToast older = ToastOfThisVersion(toast);
+  EXPECT_EQ(older.desktopHints, nullptr);
+  EXPECT_EQ(older.desktopHintCount, 0u);
+  EXPECT_EQ(older.noDefaultAction, 0);
+  EXPECT_EQ(CheckToastContent(older), S_OK);
 }
 
 } // namespace

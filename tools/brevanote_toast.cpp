@@ -1,16 +1,20 @@
 // brevanote-toast: shows one toast through the Brevanote module that sits
-// next to this program and leaves it up, or waits for its fate and tells
-// it by its output and exit status; also removes toasts and reports
-// whether notifications are enabled. A tool for scripts, taking the
-// options of notify-send where they mean the same.
+// next to this program and leaves it up, or waits for its fate; also
+// removes toasts and reports whether notifications are enabled. A tool
+// for scripts that runs a notify-send command line as notify-send does
+// (its output, exit status and Notify call), with the module's own
+// behaviours behind long options of their own (--status for the fate as
+// output and exit status).
 #include "brevanote.h"
 #include "exit_status.h"
 #include "failure_message.h"
+#include "icon_lookup.h"
 #include "module_exports.h"
 #include "settings_root_key.h"
 #include "src/text/utf.h"
 #include "toast_options.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -151,8 +155,8 @@ void ReportInputs(const Event& fate, const std::vector<TextInput>& inputs) {
   }
 }
 
-// Prints the fate and returns the exit status that tells it.
-int Report(const Event& fate, const std::string& name, const std::vector<TextInput>& inputs) {
+// --status: prints the fate and returns the exit status that tells it.
+int ReportStatus(const Event& fate, const std::string& name, const std::vector<TextInput>& inputs) {
   int status = kFailed;
   if (fate.kind == ToastEventActivated) {
     std::printf("activated %s%s%s\n", name.c_str(), fate.arguments.empty() ? "" : " ",
@@ -169,6 +173,23 @@ int Report(const Event& fate, const std::string& name, const std::vector<TextInp
   }
   std::fflush(stdout);
   return status;
+}
+
+// As notify-send: a pressed action prints its name (and here what was
+// typed in the toast's text boxes), a close prints nothing, and either
+// is success. A toast that failed is not.
+int Report(const Event& fate, const std::string& name, const std::vector<TextInput>& inputs) {
+  if (fate.kind == ToastEventActivated) {
+    if (!fate.arguments.empty()) {
+      std::printf("%s\n", Utf8(fate.arguments).c_str());
+    }
+    ReportInputs(fate, inputs);
+  } else if (fate.kind != ToastEventDismissed) {
+    PrintFailure("the toast " + name + " failed: " + EventFailure(fate.errorCode));
+    return kFailed;
+  }
+  std::fflush(stdout);
+  return kDone;
 }
 
 // Called right after the failing call, before the module's next call
@@ -198,7 +219,111 @@ BrevanoteProgress ProgressOf(const Options& options) {
   return progress;
 }
 
-int ShowOne(const ModuleExports& module, const Options& options, Reporter& reporter) {
+// The picture of -i: on Linux as given, for the module and the server to
+// tell a file from an icon theme's name; on Windows, which has no icon
+// themes, a file, and a name that is none is left out (as a server shows
+// no icon for a name no theme has).
+Text IconOf(const Options& options) {
+#if defined(_WIN32)
+  if (options.icon.empty()) {
+    return {};
+  }
+  std::string file;
+  std::string why;
+  if (!ResolveIcon(Utf8(options.icon), file, why)) {
+    PrintFailure(why + ": shown without it");
+    return {};
+  }
+  Text icon;
+  static_cast<void>(utf::FromUtf8(file.c_str(), icon, utf::Invalid::Replace));
+  return icon;
+#else
+  return options.icon;
+#endif
+}
+
+// The hints of the Notify call: on Linux the urgency that notify-send
+// always sends, then -h's, which take the place of any of the same name;
+// Windows takes none (the module checks and ignores them), and a few of
+// them mean what a toast has (ApplyWindowsHints).
+struct DesktopHints {
+  std::vector<Text> names;
+  std::vector<Text> values;
+  std::vector<BrevanoteDesktopHint> hints;
+};
+
+DesktopHints HintsOf(const Options& options) {
+  std::vector<HintArgument> given;
+#if !defined(_WIN32)
+  // Without -u, a --scenario's urgency is the module's to choose.
+  if (options.urgencyGiven || options.scenario == BrevanoteScenarioDefault) {
+    given.push_back({"urgency", BrevanoteHintByte, std::to_string(options.urgency)});
+  }
+#endif
+  for (const HintArgument& hint : options.hints) {
+    // A name once: the later takes the place of the earlier.
+    const auto same = std::find_if(given.begin(), given.end(),
+                                   [&](const HintArgument& each) { return each.name == hint.name; });
+    if (same != given.end()) {
+      given.erase(same);
+    }
+    given.push_back(hint);
+  }
+  DesktopHints out;
+  for (const HintArgument& hint : given) {
+    Text name;
+    Text value;
+    static_cast<void>(utf::FromUtf8(hint.name.c_str(), name, utf::Invalid::Replace));
+    static_cast<void>(utf::FromUtf8(hint.value.c_str(), value, utf::Invalid::Replace));
+    out.names.push_back(std::move(name));
+    out.values.push_back(std::move(value));
+  }
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    out.hints.push_back({out.names[i].c_str(), given[i].type, out.values[i].c_str()});
+  }
+  return out;
+}
+
+#if defined(_WIN32)
+// The hints that mean something a toast has, as that (the rest are
+// ignored, as a server ignores hints it does not know): "urgency",
+// "category", "transient", "suppress-sound" and "image-path".
+void ApplyWindowsHints(Options& options) {
+  for (const HintArgument& hint : options.hints) {
+    const Text value = [&] {
+      Text text;
+      static_cast<void>(utf::FromUtf8(hint.value.c_str(), text, utf::Invalid::Replace));
+      return text;
+    }();
+    const bool numeric = hint.type == BrevanoteHintByte || hint.type == BrevanoteHintInt32;
+    if (hint.name == "urgency" && numeric) {
+      const int level = std::atoi(hint.value.c_str());
+      options.priority = level <= 0 ? BrevanotePriorityLow : level >= 2 ? BrevanotePriorityHigh
+                                                                         : BrevanotePriorityDefault;
+      options.scenario = level >= 2 ? BrevanoteScenarioUrgent : BrevanoteScenarioDefault;
+    } else if (hint.name == "category" && hint.type == BrevanoteHintString &&
+               value.size() <= BREVANOTE_MAX_CATEGORY_LENGTH) {
+      options.category = value;
+    } else if (hint.name == "transient" && hint.type == BrevanoteHintBoolean) {
+      options.transient = hint.value == "true";
+    } else if (hint.name == "suppress-sound" && hint.type == BrevanoteHintBoolean) {
+      options.silent = hint.value == "true";
+    } else if (hint.name == "image-path" && hint.type == BrevanoteHintString) {
+      std::string file;
+      std::string why;
+      const std::string path = hint.value.rfind("file://", 0) == 0 ? hint.value.substr(7) : hint.value;
+      if (ResolveIcon(path, file, why)) {
+        static_cast<void>(utf::FromUtf8(file.c_str(), options.image, utf::Invalid::Replace));
+      }
+    }
+  }
+}
+#endif
+
+int ShowOne(const ModuleExports& module, Options options, Reporter& reporter) {
+#if defined(_WIN32)
+  ApplyWindowsHints(options);
+#endif
   const Text tag = options.tag.empty() ? NewTag() : options.tag;
   std::vector<BrevanoteButton> buttons;
   for (const Button& button : options.buttons) {
@@ -242,12 +367,20 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   toast.inputCount = static_cast<std::uint32_t>(inputs.size());
   toast.buttonInputIds = buttonInputIds.empty() ? nullptr : buttonInputIds.data();
   toast.heroImagePath = options.heroImage.c_str();
-  toast.appLogoPath = options.appLogo.c_str();
+  // --app-logo, else -i: the server's app_icon, the logo's place on Windows.
+  const Text icon = options.appLogo.empty() ? IconOf(options) : options.appLogo;
+  toast.appLogoPath = icon.c_str();
   toast.appLogoCircle = options.appLogoCircle ? 1 : 0;
   toast.priority = options.priority;
   toast.neverExpire = options.neverExpire ? 1 : 0;
   const BrevanoteProgress progress = ProgressOf(options);
   toast.progress = options.progress ? &progress : nullptr;
+  const DesktopHints hints = HintsOf(options);
+  toast.desktopHints = hints.hints.data();
+  toast.desktopHintCount = static_cast<std::uint32_t>(hints.hints.size());
+  // As notify-send: a click on the body means nothing unless --launch
+  // gives it a meaning.
+  toast.noDefaultAction = options.launchGiven ? 0 : 1;
 
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);
@@ -257,8 +390,10 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
     return status;
   }
   const std::string name = Utf8(tag);
-  std::printf(options.printIdOnly ? "%s\n" : "shown %s\n", name.c_str());
-  std::fflush(stdout);
+  if (options.printId || options.status) {
+    std::printf(options.printId ? "%s\n" : "shown %s\n", name.c_str());
+    std::fflush(stdout);
+  }
   if (!options.wait) {
     // Left on screen: the process ends without UnInitializeToasts, which
     // would take the toast down.
@@ -267,7 +402,7 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   Event fate;
   int status = kDone;
   if (reporter.WaitForFate(id, options.waitSeconds, fate)) {
-    status = Report(fate, name, options.inputs);
+    status = options.status ? ReportStatus(fate, name, options.inputs) : Report(fate, name, options.inputs);
   } else {
     // Still up when the wait ended: taken down, and its dismissal is no
     // longer news.
@@ -403,7 +538,7 @@ int wmain(int argc, wchar_t** argv) {
     std::string argument;
     if (!utf::ToUtf8(argv[i], wcslen(argv[i]), argument)) {
       PrintFailure("argument " + std::to_string(i) + " is not valid UTF-16");
-      return kUsage;
+      return kInvalidText;
     }
     arguments.push_back(std::move(argument));
   }
@@ -421,7 +556,7 @@ int main(int argc, char** argv) {
     Text argument;
     if (!utf::FromUtf8(argv[i], argument)) {
       PrintFailure("argument " + std::to_string(i) + " is not valid UTF-8");
-      return kUsage;
+      return kInvalidText;
     }
   }
   return Run(argc, argv);

@@ -39,7 +39,6 @@ enum LongOnly : int {
   kRemoveAll,
   kSetting,
   kTerminal,
-  kHint,
   kAppId,
   kInput,
   kHeroImage,
@@ -50,13 +49,16 @@ enum LongOnly : int {
   kProgressText,
   kProgressTitle,
   kUpdateProgress,
+  kImage,
+  kStatus,
+  kHelpOption,
 };
 
 const option kLongOptions[] = {
     {"title", required_argument, nullptr, kTitle},
     {"body", required_argument, nullptr, kBody},
-    {"image", required_argument, nullptr, 'i'},
     {"icon", required_argument, nullptr, 'i'},
+    {"image", required_argument, nullptr, kImage},
     {"hero-image", required_argument, nullptr, kHeroImage},
     {"app-logo", required_argument, nullptr, kAppLogo},
     {"app-logo-circle", no_argument, nullptr, kAppLogoCircle},
@@ -85,19 +87,21 @@ const option kLongOptions[] = {
     {"remove-all", no_argument, nullptr, kRemoveAll},
     {"setting", no_argument, nullptr, kSetting},
     {"terminal", no_argument, nullptr, kTerminal},
-    {"hint", required_argument, nullptr, kHint},
+    {"hint", required_argument, nullptr, 'h'},
+    {"status", no_argument, nullptr, kStatus},
     {"progress", required_argument, nullptr, kProgress},
     {"progress-status", required_argument, nullptr, kProgressStatus},
     {"progress-text", required_argument, nullptr, kProgressText},
     {"progress-title", required_argument, nullptr, kProgressTitle},
     {"update-progress", required_argument, nullptr, kUpdateProgress},
-    {"help", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
 
-// The leading ':' makes a missing value ':' rather than '?'.
-constexpr char kShortOptions[] = ":a:i:u:t:A:w::pr:c:ehv";
+// The leading ':' makes a missing value ':' rather than '?'. notify-send's
+// letters; "-?" is its help, which getopt_long answers as an unknown '?'.
+constexpr char kShortOptions[] = ":a:i:u:t:A:w::pr:c:eh:v";
 
 // The arguments are well-formed UTF-8 by now (main checked or made them).
 Text FromUtf8(const char* utf8) {
@@ -274,6 +278,10 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
   case kBody:
     return Once("the body", given.body, options.body, value);
   case 'i':
+    // As given: the module tells a file from an icon theme's name.
+    options.icon = FromUtf8(value);
+    return true;
+  case kImage:
     return Picture(value, options.image);
   case kHeroImage:
     return Picture(value, options.heroImage);
@@ -293,18 +301,24 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
       PrintFailure(std::string("--urgency is low, normal or critical, not '") + value + "'");
       return false;
     }
+    options.urgency = static_cast<std::uint8_t>(index);
+    options.urgencyGiven = true;
+#if defined(_WIN32)
+    // What keeps a critical toast up on Windows; on Linux the server's
+    // urgency does.
     options.scenario = index == 2 ? BrevanoteScenarioUrgent : BrevanoteScenarioDefault;
+#endif
     options.priority = index == 0   ? BrevanotePriorityLow
                        : index == 2 ? BrevanotePriorityHigh
                                     : BrevanotePriorityDefault;
     return true;
   case 't':
-    if (!ParseWholeNumber(value, -1, 0x7FFFFFFF, number)) {
-      PrintFailure(std::string("--expire-time needs milliseconds from -1 to 2147483647, not '") + value +
-                   "'");
+    if (!ParseWholeNumber(value, INT32_MIN, INT32_MAX, number)) {
+      PrintFailure(std::string("--expire-time needs a whole number of milliseconds, not '") + value + "'");
       return false;
     }
-    // As notify-send: 0 never expires, -1 is the platform's own time.
+    // As notify-send: 0 never expires, -1 (any below 0) is the server's own
+    // time.
     options.expiryMs = number > 0 ? static_cast<std::uint32_t>(number) : 0;
     options.neverExpire = number == 0;
     return true;
@@ -337,12 +351,35 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
     options.wait = true;
     return true;
   case 'p':
-    options.printIdOnly = true;
+    options.printId = true;
     return true;
+  case kStatus:
+    options.status = true;
+    return true;
+  case 'h': {
+    HintArgument hint;
+    std::string why;
+    if (!ParseHintArgument(value, hint, why)) {
+      PrintFailure(why);
+      return false;
+    }
+    options.hints.push_back(std::move(hint));
+    return true;
+  }
   case 'r':
   case kTag: {
     Text tag;
-    if (!Label(option == 'r' ? "--replace-id" : "--tag", value, tag)) {
+    if (option == 'r') {
+      // notify-send's ids are numbers; 0 (or below) replaces nothing.
+      if (!ParseWholeNumber(value, INT32_MIN, INT32_MAX, number)) {
+        PrintFailure(std::string("--replace-id needs a toast's id, a number, not '") + value + "'");
+        return false;
+      }
+      if (number <= 0) {
+        return true;
+      }
+      tag = FromUtf8(std::to_string(number).c_str());
+    } else if (!Label("--tag", value, tag)) {
       return false;
     }
     if (given.tag && tag != options.tag) {
@@ -412,27 +449,15 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
   case kProgressTitle:
     options.progressTitle = FromUtf8(value);
     return true;
-  case kHint:
-    PrintFailure("--hint is not supported: a toast's content has no free-form hints (try --help)");
-    return false;
   default:
     return false;
   }
 }
 
-// --wait SECONDS as well as notify-send's bare --wait: "--wait=S", "-wS",
-// or a number right after it is its time (a SUMMARY that is a number goes
-// after "--"). A value that merely looks like a time is a mistake.
-bool WaitTime(int argc, char** argv, Options& options) {
+// notify-send's bare --wait, and the module's bounded "--wait=SECONDS" (or
+// "-wSECONDS"): an argument after a bare -w is the SUMMARY, as there.
+bool WaitTime(Options& options) {
   const char* value = optarg;
-  if (value == nullptr && optind < argc) {
-    const char* next = argv[optind];
-    const bool negative = next[0] == '-' && IsNumber(next + 1);
-    if (IsNumber(next) || negative) {
-      value = next;
-      ++optind;
-    }
-  }
   if (value != nullptr && !ParseSeconds(value, options.waitSeconds)) {
     PrintFailure(std::string("--wait needs a number of seconds from 0 to 10000000, not '") + value + "'");
     return false;
@@ -506,18 +531,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   optind = 1;
   int option = 0;
   while ((option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1) {
+    if (option == '?' && optopt == '?') {
+      options.task = Task::Help; // notify-send's -?
+      return true;
+    }
     if (option == '?' || option == ':') {
       PrintFailure(Mistake(option, argv));
       return false;
     }
-    if (option == 'h' || option == 'v') {
-      options.task = option == 'h' ? Task::Help : Task::Version;
+    if (option == kHelpOption || option == 'v') {
+      options.task = option == kHelpOption ? Task::Help : Task::Version;
       return true;
     }
     if (!Apply(option, optarg, options, given)) {
       return false;
     }
-    if (option == 'w' && !WaitTime(argc, argv, options)) {
+    if (option == 'w' && !WaitTime(options)) {
       return false;
     }
   }
@@ -527,8 +556,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   Text* texts[] = {&options.title, &options.body};
   for (int slot = 0; optind < argc; ++optind, ++slot) {
     if (slot == 2) {
-      PrintFailure(std::string("unexpected argument '") + argv[optind] +
-                   "': only SUMMARY and BODY (try --help)");
+      PrintFailure("Invalid number of options.");
       return false;
     }
     if (!Once(positional[slot], *givenText[slot], *texts[slot], argv[optind])) {
@@ -539,11 +567,23 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     PrintFailure("--update-progress needs the toast's --tag (or --replace-id)");
     return false;
   }
-  if (!given.title) {
-    options.title = FromUtf8("Brevanote");
+  if (options.task == Task::Show && options.title.empty()) {
+    PrintFailure("No summary specified.");
+    return false;
   }
   if (options.shortcut.empty()) {
-    options.shortcut = FromUtf8("Brevanote Toast");
+    options.shortcut = DefaultAppName(argv[0]);
   }
   return true;
+}
+
+Text DefaultAppName(const char* argv0) {
+#if defined(_WIN32)
+  static_cast<void>(argv0);
+  return FromUtf8("Brevanote Toast");
+#else
+  const char* slash = argv0 == nullptr ? nullptr : std::strrchr(argv0, '/');
+  const char* name = slash != nullptr ? slash + 1 : argv0;
+  return FromUtf8(name == nullptr || *name == 0 ? "brevanote-toast" : name);
+#endif
 }

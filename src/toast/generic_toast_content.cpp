@@ -3,6 +3,7 @@
 #include "platform/activation_factory.h"
 #include "platform/string_reference.h"
 #include "platform/toast_exception.h"
+#include "toast/desktop_hints.h"
 #include "toast/toast_content.h"
 #include "toast/toast_progress.h"
 
@@ -191,6 +192,14 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   if (given < offsetof(BrevanoteToast, progress) + sizeof(const void*)) { // a pointer, as wide as any
     toast.progress = nullptr;
   }
+  // The fifth version's hints are read together, as the inputs are.
+  if (given < offsetof(BrevanoteToast, desktopHintCount) + sizeof(toast.desktopHintCount)) {
+    toast.desktopHints = nullptr;
+    toast.desktopHintCount = 0;
+  }
+  if (given < offsetof(BrevanoteToast, noDefaultAction) + sizeof(toast.noDefaultAction)) {
+    toast.noDefaultAction = 0;
+  }
   return toast;
 }
 
@@ -315,6 +324,9 @@ HRESULT CheckToastContent(const BrevanoteToast& toast) noexcept {
     if (FAILED(CheckProgress(*toast.progress)) || !HasText(toast.tag)) {
       return E_INVALIDARG;
     }
+  }
+  if (const HRESULT hints = CheckDesktopHints(toast); FAILED(hints)) {
+    return hints;
   }
   return CheckInputs(toast);
 }

@@ -13,10 +13,13 @@
 #include "platform/toast_desktop_hints.h"
 #include "platform/toast_exception.h"
 #include "platform/winrt_foundation.h"
+#include "toast/desktop_hints.h"
 #include "toast/generic_toast_content.h"
 #include "toast/toast_event_handler.h"
 #include "toast/toast_presentation.h"
 #include "toast/toast_progress.h"
+
+#include <vector>
 
 using winrt_dom::IXmlDocument;
 using winrt_foundation::IPropertyValueStatics;
@@ -91,7 +94,14 @@ void SetDesktopHints(IToastNotification* toast, const BrevanoteToast& content) {
   hints.appLogo = HasText(content.appLogoPath);
   hints.lowPriority = content.priority == BrevanotePriorityLow;
   hints.neverExpire = content.neverExpire != 0;
-  if (hints.appLogo || hints.lowPriority || hints.neverExpire) {
+  hints.noDefaultAction = content.noDefaultAction != 0;
+  std::vector<DesktopHint> own;
+  if (content.desktopHintCount > 0) {
+    own = ReadDesktopHints(content);
+    hints.hints = own.data();
+    hints.hintCount = static_cast<UINT32>(own.size());
+  }
+  if (hints.appLogo || hints.lowPriority || hints.neverExpire || hints.noDefaultAction || hints.hintCount > 0) {
     RaiseIfFailed(SetToastDesktopHints(toast, hints));
   }
 }

@@ -27,6 +27,18 @@ void BusServer::Answer(sdbus::MethodCall& call) {
       args.booleanHints[name] = value.get<bool>();
     } else if (value.containsValueOfType<std::int32_t>()) {
       args.int32Hints[name] = value.get<std::int32_t>();
+    } else if (value.containsValueOfType<std::int16_t>()) {
+      args.numberHints[name] = value.get<std::int16_t>();
+    } else if (value.containsValueOfType<std::uint16_t>()) {
+      args.numberHints[name] = value.get<std::uint16_t>();
+    } else if (value.containsValueOfType<std::uint32_t>()) {
+      args.numberHints[name] = value.get<std::uint32_t>();
+    } else if (value.containsValueOfType<std::int64_t>()) {
+      args.numberHints[name] = value.get<std::int64_t>();
+    } else if (value.containsValueOfType<std::uint64_t>()) {
+      args.numberHints[name] = value.get<std::uint64_t>();
+    } else if (value.containsValueOfType<double>()) {
+      args.numberHints[name] = value.get<double>();
     }
   }
   const NotifyAnswer answer = calls_.notify ? calls_.notify(call.getSender(), args) : NotifyAnswer{};

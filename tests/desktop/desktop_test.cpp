@@ -823,8 +823,8 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
   EXPECT_EQ(call.booleanHints,
             (std::map<std::string, bool>{{"resident", true}, {"suppress-sound", true}, {"transient", true}}));
   EXPECT_EQ(call.hints.at("category"), "im.received");
-  EXPECT_GT(call.expireTimeout, 3000);
-  EXPECT_LE(call.expireTimeout, 5000);
+  EXPECT_EQ(call.expireTimeout, 5000) << "the time the host gave, not what is left of it";
+  EXPECT_EQ(call.numberHints.at("sender-pid"), standin::NumberHint(static_cast<std::int64_t>(getpid())));
   // A relative path is resolved against the working directory.
   EXPECT_EQ(call.hints.at("image-path"),
             "file://" + std::filesystem::current_path().string() + "/pics/a.png");
@@ -845,6 +845,54 @@ TEST_F(ExtendedServerTest, NotifyCarriesButtonsAttributionAndHints) {
   longToast.duration = BrevanoteDurationLong;
   ShowRich(longToast);
   EXPECT_EQ(server_.NotifyCalls().back().call.expireTimeout, 25000) << "a long toast";
+}
+
+TEST_F(ExtendedServerTest, TheHostsHintsTakeThePlaceOfTheModulesAndNoDefaultActionLeavesTheClickOut) {
+  InitializeExtended();
+  const BrevanoteButton yes{u"Yes", u"yes"};
+  const BrevanoteDesktopHint hints[] = {
+      {u"urgency", BrevanoteHintByte, u"1"},        // in the place of the priority's 2
+      {u"category", BrevanoteHintInt32, u"7"},      // of another type than the category's string
+      {u"x-count", BrevanoteHintUInt32, u"4294967295"},
+      {u"x-total", BrevanoteHintInt64, u"-9000000000"},
+      {u"x-ratio", BrevanoteHintDouble, u"0.25"},
+      {u"x-small", BrevanoteHintInt16, u"-3"},
+      {u"x-port", BrevanoteHintUInt16, u"8080"},
+      {u"x-big", BrevanoteHintUInt64, u"18446744073709551615"},
+      {u"x-flag", BrevanoteHintBoolean, u"false"},
+      {u"x-text", BrevanoteHintString, u"Grüße"},
+  };
+  BrevanoteToast toast = Rich(u"Ask", u"Now?");
+  toast.priority = BrevanotePriorityHigh;
+  toast.category = u"im.received";
+  toast.buttons = &yes;
+  toast.buttonCount = 1;
+  toast.desktopHints = hints;
+  toast.desktopHintCount = static_cast<uint32_t>(std::size(hints));
+  toast.noDefaultAction = 1;
+  const ToastId id = ShowRich(toast);
+  ASSERT_EQ(server_.NotifyCalls().size(), 1u);
+  const standin::NotifyCall call = server_.NotifyCalls()[0].call;
+  EXPECT_EQ(call.actions, (std::vector<std::string>{"yes", "Yes"}));
+  EXPECT_EQ(call.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", 1}}));
+  EXPECT_EQ(call.int32Hints, (std::map<std::string, std::int32_t>{{"category", 7}}));
+  EXPECT_EQ(call.hints.count("category"), 0u);
+  EXPECT_EQ(call.hints.at("x-text"), "Grüße");
+  EXPECT_EQ(call.booleanHints.at("x-flag"), false);
+  using standin::NumberHint;
+  EXPECT_EQ(call.numberHints.at("x-count"), NumberHint(std::uint32_t{4294967295u}));
+  EXPECT_EQ(call.numberHints.at("x-total"), NumberHint(std::int64_t{-9000000000}));
+  EXPECT_EQ(call.numberHints.at("x-ratio"), NumberHint(0.25));
+  EXPECT_EQ(call.numberHints.at("x-small"), NumberHint(std::int16_t{-3}));
+  EXPECT_EQ(call.numberHints.at("x-port"), NumberHint(std::uint16_t{8080}));
+  EXPECT_EQ(call.numberHints.at("x-big"), NumberHint(std::numeric_limits<std::uint64_t>::max()));
+
+  // Without a default action, a "default" from the server is no action of
+  // the toast's; its button still is.
+  server_.Activate(server_.LastId());
+  server_.Activate(server_.LastId(), "yes");
+  EXPECT_TRUE(Heard({id, ToastEventActivated, -1, 0, u"yes"}));
+  EXPECT_EQ(handler_.Events().size(), 1u);
 }
 
 TEST_F(ExtendedServerTest, TheHostsIdentityNamesItsToastsOnTheServer) {

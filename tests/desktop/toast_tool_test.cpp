@@ -153,9 +153,11 @@ protected:
     ASSERT_TRUE(Eventually([&] { return server_.Start(why, Capabilities()); }, 5s)) << why;
   }
   virtual std::vector<std::string> Capabilities() const { return {"actions", "body", "body-markup"}; }
-  // Runs the tool to its end; the one Notify call it made.
-  standin::NotifyCall NotifyOf(const std::vector<std::string>& arguments) {
+  // Runs the tool to its end (with --status, which prints the id and
+  // changes nothing of the call); the one Notify call it made.
+  standin::NotifyCall NotifyOf(std::vector<std::string> arguments) {
     const std::size_t before = server_.NotifyCalls().size();
+    arguments.insert(arguments.begin(), "--status");
     Tool tool(arguments);
     const std::string shown = tool.Line();
     EXPECT_EQ(tool.Finish(), 0) << tool.Stderr();
@@ -180,11 +182,12 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.summary, "Tea");
          EXPECT_EQ(call.body, "is ready");
-         EXPECT_EQ(call.appName, "Brevanote Toast");
-         EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Open"}));
+         EXPECT_EQ(call.appName, "brevanote-toast") << "the program's name, as notify-send names its own";
+         EXPECT_TRUE(call.actions.empty()) << "no click on the body, as with notify-send";
          EXPECT_TRUE(call.hints.empty());
-         EXPECT_TRUE(call.byteHints.empty());
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
          EXPECT_TRUE(call.booleanHints.empty());
+         EXPECT_EQ(call.numberHints.count("sender-pid"), 1u);
          EXPECT_EQ(call.expireTimeout, -1);
          EXPECT_EQ(call.replacesId, 0u);
        }},
@@ -196,10 +199,15 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
       {{"-a", "Backup", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.appName, "Backup"); }},
       {{"--app-name=Backup Job", "T"},
        [](const standin::NotifyCall& call) { EXPECT_EQ(call.appName, "Backup Job"); }},
+      // -i is the app icon, as with notify-send: a path as a file, a name
+      // that names no file as it stands.
       {{"-i", "pics/a b.png", "T"},
        [&cwd](const standin::NotifyCall& call) {
-         EXPECT_EQ(call.hints, (Hints{{"image-path", "file://" + cwd + "/pics/a%20b.png"}}));
+         EXPECT_EQ(call.appIcon, "file://" + cwd + "/pics/a%20b.png");
+         EXPECT_TRUE(call.hints.empty());
        }},
+      {{"--icon=bn-no-theme-has-it", "T"},
+       [](const standin::NotifyCall& call) { EXPECT_EQ(call.appIcon, "bn-no-theme-has-it"); }},
       {{"--image", "/tmp/cup.png", "T"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.hints.at("image-path"), "file:///tmp/cup.png");
@@ -222,7 +230,7 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/hero.png"}}));
        }},
-      {{"--hero-image=/tmp/hero.png", "-i", "/tmp/cup.png", "T"},
+      {{"--hero-image=/tmp/hero.png", "--image", "/tmp/cup.png", "T"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/cup.png"}}));
        }},
@@ -231,13 +239,13 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
          EXPECT_EQ(call.appIcon, "file:///tmp/logo.png");
          EXPECT_TRUE(call.hints.empty());
        }},
-      {{"--app-logo", "/tmp/logo.png", "-i", "/tmp/cup.png", "T"},
+      {{"--app-logo", "/tmp/logo.png", "--image", "/tmp/cup.png", "-i", "/tmp/icon.png", "T"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.appIcon, "file:///tmp/logo.png");
          EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/cup.png"}}));
        }},
       {{"--urgency=normal", "T"},
-       [](const standin::NotifyCall& call) { EXPECT_TRUE(call.byteHints.empty()); }},
+       [](const standin::NotifyCall& call) { EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}})); }},
       {{"--scenario", "reminder", "T"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
@@ -252,17 +260,27 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.booleanHints, (Flags{{"suppress-sound", true}}));
        }},
-      {{"-t", "5000", "T"},
+      {{"-t", "5000", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, 5000); }},
+      // Every hint with its type; a later one of a name in the place of the
+      // earlier, the urgency's included.
+      {{"-h", "int:x-n:5", "--hint=double:x-d:2.5", "-h", "BYTE:x-b:7", "-h", "boolean:x-o:true", "-h",
+        "string:x-s:a:b", "-h", "variant:x-u:uint32 9", "-h", "variant:x-x:@x -3", "-h", "byte:urgency:2",
+        "-h", "int:x-n:6", "T"},
        [](const standin::NotifyCall& call) {
-         EXPECT_GT(call.expireTimeout, 3000);
-         EXPECT_LE(call.expireTimeout, 5000);
+         EXPECT_EQ(call.int32Hints, (std::map<std::string, std::int32_t>{{"x-n", 6}}));
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 2}, {"x-b", 7}}));
+         EXPECT_EQ(call.booleanHints, (Flags{{"x-o", true}}));
+         EXPECT_EQ(call.hints, (Hints{{"x-s", "a:b"}}));
+         EXPECT_EQ(call.numberHints.at("x-d"), standin::NumberHint(2.5));
+         EXPECT_EQ(call.numberHints.at("x-u"), standin::NumberHint(std::uint32_t{9}));
+         EXPECT_EQ(call.numberHints.at("x-x"), standin::NumberHint(std::int64_t{-3}));
        }},
       {{"--expire-time=-1", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
       // 0 never expires, as with notify-send.
       {{"-t0", "T"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.expireTimeout, 0);
-         EXPECT_TRUE(call.byteHints.empty());
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
        }},
       {{"-t", "0", "-t", "-1", "T"},
        [](const standin::NotifyCall& call) { EXPECT_EQ(call.expireTimeout, -1); }},
@@ -287,7 +305,7 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
   }
 }
 
-// An icon theme's name becomes a file of the themes below the XDG data
+// An icon theme's name for --image becomes a file of the themes below the XDG data
 // folders: hicolor before Adwaita, the data home before the data folders,
 // the largest fixed size first and "scalable" last; a relative data folder
 // is ignored. A value with a "/" or naming a file is a file; a name of no
@@ -325,18 +343,21 @@ TEST_F(ToolServerTest, AnIconNameIsLookedUpInTheIconThemes) {
                                   {"bn-tray", tray},
                                   {local, localFile}}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(NotifyOf({"-i", name, "T"}).hints.at("image-path"), uri);
+    EXPECT_EQ(NotifyOf({"--image", name, "T"}).hints.at("image-path"), uri);
   }
-  Tool unknown({"--icon=bn-none", "T"});
-  EXPECT_EQ(unknown.Finish(), 2);
+  Tool unknown({"--image=bn-none", "T"});
+  EXPECT_EQ(unknown.Finish(), 1);
   EXPECT_NE(unknown.Stderr().find("no icon of that name"), std::string::npos) << unknown.Stderr();
   std::filesystem::remove(std::filesystem::current_path() / local);
   std::filesystem::remove_all(std::filesystem::current_path() / relative);
   ::unsetenv("XDG_DATA_DIRS");
 }
 
-TEST_F(ToolServerTest, FireAndForgetLeavesTheToastUpAndPrintsAnIdOfItsOwn) {
-  Tool plain({"Tea"});
+TEST_F(ToolServerTest, FireAndForgetLeavesTheToastUpAndPrintsAnIdOnlyWhenAsked) {
+  Tool quiet({"Tea"});
+  EXPECT_EQ(quiet.Finish(), 0) << quiet.Stderr();
+  EXPECT_EQ(quiet.Rest(), "") << "nothing, as notify-send prints nothing";
+  Tool plain({"--status", "Tea"});
   const std::string id = IdOf(plain.Line());
   EXPECT_EQ(plain.Finish(), 0) << plain.Stderr();
   EXPECT_FALSE(id.empty());
@@ -346,14 +367,14 @@ TEST_F(ToolServerTest, FireAndForgetLeavesTheToastUpAndPrintsAnIdOfItsOwn) {
   EXPECT_EQ(bare.Finish(), 0);
   EXPECT_EQ(printed.find_first_not_of("0123456789"), std::string::npos) << printed;
   EXPECT_NE(printed, id);
-  Tool tagged({"--tag", "backup", "--group=nightly", "Tea"});
+  Tool tagged({"--status", "--tag", "backup", "--group=nightly", "Tea"});
   EXPECT_EQ(tagged.Line(), "shown backup");
   EXPECT_EQ(tagged.Finish(), 0);
   Tool replacing({"-p", "-r", "42", "Tea"});
   EXPECT_EQ(replacing.Line(), "42");
   EXPECT_EQ(replacing.Finish(), 0);
   // Every toast still up, none closed by the tool's exit.
-  EXPECT_EQ(server_.Showing(), 4u);
+  EXPECT_EQ(server_.Showing(), 5u);
   EXPECT_TRUE(server_.CloseCalls().empty());
 }
 
@@ -382,7 +403,6 @@ TEST_F(ToolServerTest, TheWaitEndsWithTheFateTheServerReports) {
        [](TestServer& server, std::uint32_t id) { server.Close(id, 9); },
        "dismissed unknown",
        11},
-      {{"-w", "T"}, [](TestServer& server, std::uint32_t id) { server.Activate(id); }, "activated", 10},
       {{"-w", "--launch", "open=7", "T"},
        [](TestServer& server, std::uint32_t id) { server.Activate(id); },
        "activated open=7",
@@ -406,7 +426,9 @@ TEST_F(ToolServerTest, TheWaitEndsWithTheFateTheServerReports) {
   for (const Case& each : cases) {
     SCOPED_TRACE(each.line);
     const std::size_t before = server_.NotifyCalls().size();
-    Tool tool(each.arguments);
+    std::vector<std::string> arguments = each.arguments;
+    arguments.insert(arguments.begin(), "--status");
+    Tool tool(arguments);
     const std::string id = IdOf(tool.Line());
     ASSERT_FALSE(id.empty()) << tool.Stderr();
     ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == before + 1; }));
@@ -420,21 +442,58 @@ TEST_F(ToolServerTest, TheWaitEndsWithTheFateTheServerReports) {
   }
 }
 
+// As notify-send: the wait ends with the close or the pressed action,
+// whose name is printed, and either is success; nothing is printed before.
+TEST_F(ToolServerTest, WithoutStatusTheWaitPrintsThePressedActionAlone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::function<void(TestServer&, std::uint32_t)> act;
+    std::string output;
+  } const cases[] = {
+      {{"-A", "yes=Yes", "-A", "No", "T"}, [](TestServer& s, std::uint32_t id) { s.Activate(id, "yes"); },
+       "yes\n"},
+      {{"-A", "yes=Yes", "-A", "No", "T"}, [](TestServer& s, std::uint32_t id) { s.Activate(id, "1"); },
+       "1\n"},
+      {{"-A", "yes=Yes", "T"}, [](TestServer& s, std::uint32_t id) { s.Close(id, 2); }, ""},
+      {{"-w", "T"}, [](TestServer& s, std::uint32_t id) { s.Close(id, 1); }, ""},
+      {{"-p", "-w", "T"}, [](TestServer& s, std::uint32_t id) { s.Close(id, 2); }, "ID\n"},
+      // A "default" the toast never offered is no action of it.
+      {{"-w", "T"},
+       [](TestServer& s, std::uint32_t id) {
+         s.Activate(id);
+         s.Close(id, 2);
+       },
+       ""},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.arguments[0] + " " + each.output);
+    const std::size_t before = server_.NotifyCalls().size();
+    Tool tool(each.arguments);
+    ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == before + 1; }));
+    each.act(server_, server_.NotifyCalls().back().id);
+    EXPECT_EQ(tool.Finish(), 0) << tool.Stderr();
+    std::string output = tool.Rest();
+    if (each.output == "ID\n") {
+      EXPECT_EQ(output.find_first_not_of("0123456789\n"), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output, each.output);
+    }
+  }
+}
+
 TEST_F(ToolServerTest, ActionsAreTheToastsButtons) {
   // An empty name is none: the button's place, never what a click on the
   // toast itself reports.
   Tool tool({"-A", "yes=Yes", "-A", "No", "--action=later=Later", "-A", "=Soon", "-A", "a=b=c", "T"});
-  ASSERT_FALSE(IdOf(tool.Line()).empty()) << tool.Stderr();
   ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
   EXPECT_EQ(server_.NotifyCalls()[0].call.actions,
-            (std::vector<std::string>{"default", "Open", "yes", "Yes", "1", "No", "later", "Later", "3",
-                                      "Soon", "a", "b=c"}));
+            (std::vector<std::string>{"yes", "Yes", "1", "No", "later", "Later", "3", "Soon", "a", "b=c"}));
   server_.Close(server_.LastId(), 2);
-  EXPECT_EQ(tool.Finish(), 11);
+  EXPECT_EQ(tool.Finish(), 0);
 }
 
 TEST_F(ToolServerTest, AWaitThatEndsTakesTheToastDown) {
-  Tool tool({"--wait", "0.3", "T"});
+  Tool tool({"--status", "--wait=0.3", "T"});
   const std::string id = IdOf(tool.Line());
   EXPECT_EQ(tool.Finish(), 0) << tool.Stderr();
   EXPECT_EQ(tool.Rest(), "") << "the dismissal it caused is no news";
@@ -474,7 +533,7 @@ TEST_F(ToolServerTest, ABusWithoutAServerIsNoNotificationService) {
 
 TEST_F(ToolServerTest, TerminalGoesAroundTheServer) {
   ::setenv("BREVANOTE_STANDIN_DISPLAY_MS", "60000", 1);
-  Tool tool({"--terminal", "T"});
+  Tool tool({"--status", "--terminal", "T"});
   EXPECT_FALSE(IdOf(tool.Line()).empty());
   EXPECT_EQ(tool.Finish(), 0);
   ::unsetenv("BREVANOTE_STANDIN_DISPLAY_MS");
@@ -491,8 +550,8 @@ TEST_F(ToolServerTest, ALaterCallReplacesAndRemovesByTagAndGroup) {
   EXPECT_EQ(NotifyOf({"--tag", "backup", "--group", "other", "Elsewhere"}).replacesId, 0u);
   const std::uint32_t other = server_.LastId();
   // The printed id is the tag that -r and --remove take.
-  Tool plain({"Tea"});
-  const std::string id = IdOf(plain.Line());
+  Tool plain({"-p", "Tea"});
+  const std::string id = plain.Line();
   EXPECT_EQ(plain.Finish(), 0) << plain.Stderr();
   const std::uint32_t tea = server_.LastId();
   EXPECT_EQ(NotifyOf({"-r", id, "Tea again"}).replacesId, tea);
@@ -560,7 +619,7 @@ TEST_F(ToolServerTest, ALaterCallMovesTheProgressBarInPlace) {
 
 TEST_F(ToolServerTest, AClosedToastOrARestartedServerLeavesNothingToReplace) {
   // A waiting tool hears the close, and the toast leaves the file.
-  Tool waiting({"-w", "--tag", "w", "T"});
+  Tool waiting({"--status", "-w", "--tag", "w", "T"});
   ASSERT_FALSE(IdOf(waiting.Line()).empty()) << waiting.Stderr();
   ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
   server_.Close(server_.LastId(), 2);
@@ -619,12 +678,12 @@ TEST_F(ToolServerTest, ATextBoxIsReportedAfterTheActivation) {
     std::string key;
     std::string lines; // after "activated ID"
   } const cases[] = {
-      {{"--input", "reply=Type a reply", "T"},
-       {"default", "Open", "send", "Send"},
+      {{"--status", "--input", "reply=Type a reply", "T"},
+       {"send", "Send"},
        "send",
        " send\ninput reply\n"},
-      {{"--input", "reply", "--input", "note", "-A", "go=Go", "T"},
-       {"default", "Open", "go", "Go"},
+      {{"--status", "--input", "reply", "--input", "note", "-A", "go=Go", "T"},
+       {"go", "Go"},
        "go",
        " go\ninput reply\ninput note\n"},
   };
@@ -651,14 +710,14 @@ protected:
 };
 
 TEST_F(ToolReplyServerTest, TheReplyIsPrintedAfterTheActivation) {
-  Tool tool(
-      {"--input", "reply=Type a reply", "--input", "note", "-A", "send=Answer", "-A", "mute=Mute", "T"});
+  Tool tool({"--status", "--input", "reply=Type a reply", "--input", "note", "-A", "send=Answer", "-A",
+             "mute=Mute", "T"});
   const std::string id = IdOf(tool.Line());
   ASSERT_FALSE(id.empty()) << tool.Stderr();
   ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
   const standin::NotifyCall call = server_.NotifyCalls()[0].call;
   ASSERT_EQ(call.actions,
-            (std::vector<std::string>{"default", "Open", "inline-reply", "Answer", "mute", "Mute"}));
+            (std::vector<std::string>{"inline-reply", "Answer", "mute", "Mute"}));
   EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"x-kde-reply-placeholder-text", "Type a reply"},
                                                             {"x-kde-reply-submit-button-text", "Answer"}}));
   server_.Reply(server_.LastId(), "On my way \xE2\x98\x95");
@@ -680,7 +739,7 @@ protected:
 };
 
 TEST_F(ToolDunstTest, StaysAfterTheToolIsGoneAndActionsAnswerAWaitingOne) {
-  Tool left({"-u", "critical", "Stays", "after the tool"});
+  Tool left({"--status", "-u", "critical", "Stays", "after the tool"});
   EXPECT_FALSE(IdOf(left.Line()).empty());
   EXPECT_EQ(left.Finish(), 0) << left.Stderr();
   ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
@@ -688,7 +747,7 @@ TEST_F(ToolDunstTest, StaysAfterTheToolIsGoneAndActionsAnswerAWaitingOne) {
   EXPECT_EQ(Displayed(), 1) << "the tool's exit takes nothing down";
   ASSERT_EQ(std::system("dunstctl close-all"), 0);
 
-  Tool asking({"-A", "yes=Yes", "--launch", "open", "Proceed?"});
+  Tool asking({"--status", "-A", "yes=Yes", "--launch", "open", "Proceed?"});
   const std::string id = IdOf(asking.Line());
   ASSERT_FALSE(id.empty()) << asking.Stderr();
   ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
@@ -697,13 +756,13 @@ TEST_F(ToolDunstTest, StaysAfterTheToolIsGoneAndActionsAnswerAWaitingOne) {
   EXPECT_EQ(asking.Line(), "activated " + id + " open");
   EXPECT_EQ(asking.Finish(), 10);
 
-  Tool closed({"-w", "Close me"});
+  Tool closed({"--status", "-w", "Close me"});
   ASSERT_FALSE(IdOf(closed.Line()).empty());
   ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));
   ASSERT_EQ(std::system("dunstctl close"), 0);
   EXPECT_EQ(closed.Finish(), 11);
 
-  Tool expiring({"-w", "-t", "300", "Gone soon"});
+  Tool expiring({"--status", "-w", "-t", "300", "Gone soon"});
   const std::string gone = IdOf(expiring.Line());
   EXPECT_EQ(expiring.Line(), "dismissed " + gone + " timed-out");
   EXPECT_EQ(expiring.Finish(), 13);
@@ -721,8 +780,7 @@ TEST_F(ToolDunstTest, TheCategoryAndTheIconOfANameReachDunst) {
   std::filesystem::create_directories(icon.parent_path());
   std::ofstream(icon, std::ios::binary).write(reinterpret_cast<const char*>(kPixel), sizeof(kPixel));
   ::setenv("XDG_DATA_DIRS", (profile_ / "share").c_str(), 1);
-  Tool shown({"-c", "transfer.complete", "-e", "-i", "bn-dunst", "Copied", "3 files"});
-  EXPECT_FALSE(IdOf(shown.Line()).empty());
+  Tool shown({"-c", "transfer.complete", "-e", "--image", "bn-dunst", "Copied", "3 files"});
   EXPECT_EQ(shown.Finish(), 0) << shown.Stderr();
   ::unsetenv("XDG_DATA_DIRS");
   ASSERT_TRUE(Eventually([] { return Displayed() == 1; }));

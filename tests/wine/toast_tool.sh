@@ -46,14 +46,17 @@ wine_toast_tool() {
   "$wine" reg delete "$root" /f >/dev/null 2>&1
 
   tool_expect "version" 0 "^brevanote-toast [0-9.]+$" --version
-  tool_expect "unknown option" 2 "unknown argument '--frobnicate'" --frobnicate
-  tool_expect "missing value" 2 "-t needs a value" T -t
-  tool_expect "long option's missing value" 2 "^brevanote-toast: --urgency needs a value" T --urgency
-  tool_expect "action without a label" 2 "^brevanote-toast: --action needs a label, not 'retry='" -A retry= T
-  tool_expect "flag given a value" 2 "^brevanote-toast: --transient takes no value, not 'yes'" --transient=yes T
-  tool_expect "value after =" 2 "--urgency is low, normal or critical, not 'high'" --urgency=high T
-  tool_expect "options after SUMMARY" 2 "at most 5 actions" T -A a -A b -A c -A d -A e -Af
-  tool_expect "left up, an id printed" 0 "^shown [0-9]+$" "Grüße" "東京"
+  tool_expect "unknown option" 1 "unknown argument '--frobnicate'" --frobnicate
+  tool_expect "missing value" 1 "-t needs a value" T -t
+  tool_expect "long option's missing value" 1 "^brevanote-toast: --urgency needs a value" T --urgency
+  tool_expect "action without a label" 1 "^brevanote-toast: --action needs a label, not 'retry='" -A retry= T
+  tool_expect "flag given a value" 1 "^brevanote-toast: --transient takes no value, not 'yes'" --transient=yes T
+  tool_expect "value after =" 1 "--urgency is low, normal or critical, not 'high'" --urgency=high T
+  tool_expect "options after SUMMARY" 1 "at most 5 actions" T -A a -A b -A c -A d -A e -Af
+  tool_expect "no summary, as notify-send" 1 "No summary specified" -u low
+  tool_expect "a hint that is no hint" 1 "Invalid hint syntax specified" -h urgency:2 T
+  tool_expect "left up, nothing printed" 0 "^$" "Grüße" "東京"
+  tool_expect "left up, an id printed" 0 "^shown [0-9]+$" --status "Grüße" "東京"
   if "$wine" reg query "$root\\Brevanote" /v LnkName 2>/dev/null | tr -d '\r' | grep -q 'Brevanote Toast.lnk'; then
     echo "ok   $arch tool creates the settings root key, and the module remembers its shortcut"
   else
@@ -63,11 +66,15 @@ wine_toast_tool() {
   tool_expect "the id alone, with its tag" 0 "^backup$" -p --tag backup --group nightly -u critical --silent \
     --attribution "via cron" -A "retry=Retry" --launch open --scenario reminder -t 5000 --duration long \
     --wait=0 "Backup" "failed"
-  tool_expect "hidden when the wait ends" 0 "^shown 42$" -r 42 --wait 0.2 T
-  tool_expect "category and transience taken" 0 "^shown [0-9]+$" -c transfer.complete -e T
-  tool_expect "an icon name is no file here" 2 "'dialog-information' is no file \(icon theme names are looked up on Linux only\)" \
+  tool_expect "hidden when the wait ends" 0 "^shown 42$" --status -r 42 --wait=0.2 T
+  tool_expect "category and transience taken" 0 "^shown [0-9]+$" --status -c transfer.complete -e T
+  tool_expect "hints: those a toast has taken, the rest ignored" 0 "^shown [0-9]+$" --status \
+    -h byte:urgency:2 -h string:category:im.received -h boolean:suppress-sound:true -h int:x-unknown:5 \
+    -h "variant:x-other:uint32 7" T
+  tool_expect "an icon name is no file here: shown without it" 0 \
+    "'dialog-information' is no file \(icon theme names are looked up on Linux only\): shown without it" \
     -i dialog-information T
-  tool_expect "the program's own identity" 0 "^shown [0-9]+$" --app-id Tealeaf.WineTool -a "Wine Tool" T
+  tool_expect "the program's own identity" 0 "^shown [0-9]+$" --status --app-id Tealeaf.WineTool -a "Wine Tool" T
   if "$wine" reg query "$root\\Brevanote\\Tealeaf.WineTool" /v LnkName 2>/dev/null | tr -d '\r' |
     grep -q 'Wine Tool.lnk'; then
     echo "ok   $arch tool --app-id: its shortcut remembered for that identity"
@@ -75,9 +82,9 @@ wine_toast_tool() {
     echo "FAIL $arch tool --app-id: no LnkName under $root\\Brevanote\\Tealeaf.WineTool"
     failed=1
   fi
-  tool_expect "an identity with a space" 2 "^brevanote-toast: --app-id needs 1 to 128 characters" \
+  tool_expect "an identity with a space" 1 "^brevanote-toast: --app-id needs 1 to 128 characters" \
     --app-id "Tealeaf Wine" T
-  tool_expect "an input without an id" 2 "^brevanote-toast: --input needs an ID of 1 to 64 characters, not '=Type'" \
+  tool_expect "an input without an id" 1 "^brevanote-toast: --input needs an ID of 1 to 64 characters, not '=Type'" \
     --input =Type T
   tool_expect "removal by id" 0 "" --remove 42
   tool_expect "removal of a group" 0 "" --remove-group nightly
@@ -86,12 +93,15 @@ wine_toast_tool() {
   # The stand-in raises an event on every toast it shows: the fate, printed
   # by the id, and its status.
   local on_show
-  on_show=0 tool_expect "activated" 10 "^activated 7 open$" --tag 7 --launch open -w T
-  on_show=1 tool_expect "dismissed" 11 "^dismissed 7 (user|unknown)$" --tag 7 -w T
-  on_show=2 tool_expect "failed" 12 "^failed 7 0x" --tag 7 -w T
-  on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --tag 7 T
+  on_show=0 tool_expect "activated" 10 "^activated 7 open$" --status --tag 7 --launch open -w T
+  on_show=1 tool_expect "dismissed" 11 "^dismissed 7 (user|unknown)$" --status --tag 7 -w T
+  on_show=2 tool_expect "failed" 12 "^failed 7 0x" --status --tag 7 -w T
+  on_show=1 tool_expect "left up, no fate heard" 0 "^shown 7$" --status --tag 7 T
+  # As notify-send: the activation's name alone, a close nothing, both 0.
+  on_show=0 tool_expect "activated, as notify-send tells it" 0 "^open$" --tag 7 --launch open -w T
+  on_show=1 tool_expect "dismissed, as notify-send tells it" 0 "^$" --tag 7 -w T
   # A text box implies the wait; a click on the toast told nothing typed.
-  on_show=0 tool_expect "a text box's line after the activation" 10 "^input reply$" --tag 7 \
+  on_show=0 tool_expect "a text box's line after the activation" 10 "^input reply$" --status --tag 7 \
     --input "reply=Type a reply" T
   local refuse refuse_code
   refuse="the service is full" tool_expect "a refusal with the platform's own words" 5 \

@@ -12,6 +12,5 @@ HRESULT SetToastDesktopHints(winrt_toast::IToastNotification* toast,
   if (own == nullptr) {
     return E_INVALIDARG;
   }
-  own->SetDesktopHints(hints);
-  return S_OK;
+  return own->SetDesktopHints(hints);
 }

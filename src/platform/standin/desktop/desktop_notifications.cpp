@@ -2,6 +2,7 @@
 
 #include "platform/interface_ref.h"
 #include "platform/standin/apartment.h"
+#include "platform/standin/desktop/call_hints.h"
 #include "platform/standin/desktop/display_time.h"
 #include "platform/standin/desktop/image_path.h"
 #include "platform/standin/desktop/progress_call.h"
@@ -25,6 +26,8 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace standin {
 namespace {
@@ -427,6 +430,11 @@ std::string ActionKey(const WideString& arguments, std::size_t index,
 // server's default (-1): the order the terminal's timer keeps too.
 std::int32_t ExpireTimeout(const ContentView& content) {
   if (content.expiresAt != 0) {
+    // The time the host gave, as the server counts from its showing; an
+    // expiration set in the past counts from now.
+    if (content.expiresAfterMs > 0) {
+      return static_cast<std::int32_t>(std::min<INT64>(content.expiresAfterMs, kLongestDisplayTime.count()));
+    }
     return MillisecondsUntilExpiry(content);
   }
   if (StaysUntilTheUserActs(content)) {
@@ -507,10 +515,12 @@ std::optional<std::size_t> AddReplyField(const ContentView& content, Prepared& p
 // (or the toast's app logo) as app_icon and the toast's image (else its
 // hero) as the image-path hint (a server that shows one picture shows the
 // image, one that shows two shows the icon beside it), the default action
-// for a click on it, where the server shows one the reply field, and where
-// the server shows them one action per button; the priority (else the
-// scenario) as urgency, silence, the expiration, transience,
-// the category and the identity's desktop file as their hints.
+// for a click on it (unless the host wants none), where the server shows
+// one the reply field, and where the server shows them one action per
+// button; the priority (else the scenario) as urgency, silence, the
+// expiration, transience, the category, the identity's desktop file and
+// the process as their hints, and last the host's own hints, which take
+// the place of those of the same name.
 Prepared CallFor(const ContentView& content, const std::string& appId, const ServerFeatures& server) {
   Prepared prepared;
   NotifyCall& call = prepared.call;
@@ -531,8 +541,10 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
   if (!picture.empty()) {
     call.hints["image-path"] = ImageUri(picture);
   }
-  call.actions = {kDefaultAction, "Open"};
-  prepared.actions[kDefaultAction] = content.launch;
+  if (!content.noDefaultAction) {
+    call.actions = {kDefaultAction, "Open"};
+    prepared.actions[kDefaultAction] = content.launch;
+  }
   const std::optional<std::size_t> submit =
       server.inlineReply ? AddReplyField(content, prepared) : std::nullopt;
   // Without the capability a server shows no buttons; the click stays.
@@ -574,6 +586,9 @@ Prepared CallFor(const ContentView& content, const std::string& appId, const Ser
     call.hints["desktop-entry"] = desktopEntry;
   }
   call.expireTimeout = ExpireTimeout(content);
+  // As libnotify sends it: servers find the program's window by it.
+  call.numberHints["sender-pid"] = static_cast<std::int64_t>(getpid());
+  ApplyHostHints(call, content.hints);
   return prepared;
 }
 

@@ -34,8 +34,9 @@ std::optional<std::chrono::milliseconds> TerminalDisplayTime(const ContentView& 
     return std::chrono::milliseconds(MillisecondsUntilExpiry(content));
   }
   // No one at a terminal can act on it: it stays until a program hides it
-  // or the process ends.
-  if (StaysUntilTheUserActs(content)) {
+  // or the process ends. So does a toast of high priority, as a server
+  // keeps a critical one.
+  if (StaysUntilTheUserActs(content) || content.highPriority) {
     return std::nullopt;
   }
   if (fixed) {

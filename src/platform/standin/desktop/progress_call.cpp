@@ -6,18 +6,23 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <variant>
 
 namespace standin {
 namespace {
 
 constexpr char kValueHint[] = "value";
+constexpr char kSenderPidHint[] = "sender-pid";
 
 // The stored text: records of a key byte and its fields, each field
 // "LENGTH:BYTES" with the length in decimal. One field each: 'a' the app
 // name, 'i' the app icon, 's' the summary, 'b' the body, 't' the expire
 // timeout, 'p' the bar's title, 'c' one entry of the actions list; two
 // (name, value): 'h' a string hint, 'y' a byte hint, 'o' a boolean hint
-// ("0" or "1"), 'n' an INT32 hint; numbers in decimal.
+// ("0" or "1"), 'n' an INT32 hint, 'v' a hint of another number type (its
+// D-Bus type letter, then the number); numbers in decimal, a double as
+// its shortest text that reads back the same.
 void Field(std::string& out, std::string_view bytes) {
   out += std::to_string(bytes.size());
   out += ':';
@@ -53,6 +58,50 @@ std::optional<std::string_view> TakeField(std::string_view& text) {
 template <typename Number> bool ReadNumber(std::string_view text, Number& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+// A NumberHint as its type letter and its number.
+std::string NumberText(const NumberHint& value) {
+  static constexpr char kLetters[] = "nquxtd"; // in the variant's order
+  return std::visit(
+      [&value](auto number) {
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof(digits), number);
+        return kLetters[value.index()] + std::string(digits, written.ptr);
+      },
+      value);
+}
+
+template <typename Number> bool ReadNumberHint(std::string_view text, NumberHint& value) {
+  Number number{};
+  if (!ReadNumber(text, number)) {
+    return false;
+  }
+  value = number;
+  return true;
+}
+
+bool ReadNumberText(std::string_view text, NumberHint& value) {
+  if (text.empty()) {
+    return false;
+  }
+  const std::string_view number = text.substr(1);
+  switch (text.front()) {
+  case 'n':
+    return ReadNumberHint<std::int16_t>(number, value);
+  case 'q':
+    return ReadNumberHint<std::uint16_t>(number, value);
+  case 'u':
+    return ReadNumberHint<std::uint32_t>(number, value);
+  case 'x':
+    return ReadNumberHint<std::int64_t>(number, value);
+  case 't':
+    return ReadNumberHint<std::uint64_t>(number, value);
+  case 'd':
+    return ReadNumberHint<double>(number, value);
+  default:
+    return false;
+  }
 }
 
 bool ReadRecord(char key, std::string_view& text, ProgressCall& read) {
@@ -110,6 +159,8 @@ bool ReadRecord(char key, std::string_view& text, ProgressCall& read) {
     return true;
   case 'n':
     return ReadNumber(*value, call.int32Hints[name]);
+  case 'v':
+    return ReadNumberText(*value, call.numberHints[name]);
   default:
     return false;
   }
@@ -173,6 +224,12 @@ std::string StoreProgressCall(const ProgressCall& base) {
   for (const auto& [name, value] : call.int32Hints) {
     if (name != kValueHint) {
       Record(out, 'n', name, std::to_string(value));
+    }
+  }
+  // Not the process that showed it: an update from another has its own.
+  for (const auto& [name, value] : call.numberHints) {
+    if (name != kSenderPidHint) {
+      Record(out, 'v', name, NumberText(value));
     }
   }
   return out.size() <= kMaxStoredCallBytes ? out : std::string();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <variant>
 #include <mutex>
 #include <thread>
 
@@ -620,6 +621,9 @@ void SessionBus::Notify(NotifyCall call, std::function<void(const BusReply&)> do
       }
       for (const auto& [name, value] : call.int32Hints) {
         hints.emplace(name, sdbus::Variant(value));
+      }
+      for (const auto& [name, value] : call.numberHints) {
+        hints.emplace(name, std::visit([](auto number) { return sdbus::Variant(number); }, value));
       }
       message << call.appName << call.replacesId << call.appIcon << call.summary << call.body << call.actions
               << hints << call.expireTimeout;

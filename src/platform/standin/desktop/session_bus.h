@@ -58,6 +58,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace standin {
@@ -71,7 +72,11 @@ struct ServerInformation {
   std::string specVersion;
 };
 
-// The arguments of a Notify call, its hints by the type of their value.
+// A hint's value of a type the other maps lack.
+using NumberHint = std::variant<std::int16_t, std::uint16_t, std::uint32_t, std::int64_t, std::uint64_t, double>;
+
+// The arguments of a Notify call, its hints by the type of their value
+// (a name in one map only).
 struct NotifyCall {
   std::string appName;
   std::uint32_t replacesId = 0;
@@ -83,6 +88,7 @@ struct NotifyCall {
   std::map<std::string, std::uint8_t> byteHints;
   std::map<std::string, bool> booleanHints;
   std::map<std::string, std::int32_t> int32Hints;
+  std::map<std::string, NumberHint> numberHints;
   std::int32_t expireTimeout = -1;
 };
 

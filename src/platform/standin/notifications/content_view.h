@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/toast_desktop_hints.h"
 
 #include <utility>
 #include <vector>
@@ -55,11 +56,22 @@ struct ContentView {
   WideString tag;               // empty: none
   WideString group;             // empty: none
   INT64 expiresAt = 0;          // 100-ns ticks since 1601 UTC; 0: the platform's own
+  INT64 expiresAfterMs = 0;     // the same as milliseconds from when it was set
   bool expiresOnReboot = false; // not to be kept past the session: transient
   WideString category;          // empty: none (the native platform's own)
   bool highPriority = false;    // ToastNotificationPriority High
   bool lowPriority = false;     // the native platform's own: urgency low
   bool neverExpires = false;    // stays until the user acts, with or without a button
+  bool noDefaultAction = false; // a click on the body activates nothing
+  // The host's own hints of the Notify call (platform/toast_desktop_hints.h).
+  struct Hint {
+    WideString name;
+    DesktopHintType type = DesktopHintType::String;
+    WideString text;
+    INT64 integer = 0;
+    double real = 0;
+  };
+  std::vector<Hint> hints;
 };
 
 } // namespace standin

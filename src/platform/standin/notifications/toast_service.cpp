@@ -410,8 +410,19 @@ HRESULT STDMETHODCALLTYPE ToastNotification::put_ExpirationTime(IInspectable* va
     }
     ticks = boxed->Value().UniversalTime;
   }
+  // How long the host gave it, counted from now: what a server that counts
+  // from its own showing is told, not shortened by the time until then.
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const auto nowTicks =
+      static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  constexpr INT64 kTicksPerMillisecond = 10000;
+  const INT64 ahead = ticks > nowTicks ? static_cast<INT64>(static_cast<std::uint64_t>(ticks) -
+                                                             static_cast<std::uint64_t>(nowTicks))
+                                       : 0;
   const std::lock_guard<std::mutex> hold(mutex_);
   expiresAt_ = ticks;
+  expiresAfterMs_ = ticks == 0 ? 0 : (ahead + kTicksPerMillisecond / 2) / kTicksPerMillisecond;
   return S_OK;
 }
 
@@ -492,9 +503,23 @@ winrt_toast::ToastNotificationPriority ToastNotification::Priority() const {
   return priority_;
 }
 
-void ToastNotification::SetDesktopHints(const ToastDesktopHints& hints) noexcept {
-  const std::lock_guard<std::mutex> hold(mutex_);
-  desktopHints_ = hints;
+HRESULT ToastNotification::SetDesktopHints(const ToastDesktopHints& hints) noexcept {
+  try {
+    std::vector<ContentView::Hint> copied;
+    copied.reserve(hints.hintCount);
+    for (UINT32 index = 0; index < hints.hintCount; ++index) {
+      const DesktopHint& each = hints.hints[index];
+      copied.push_back({each.name != nullptr ? WideString(each.name) : WideString(), each.type,
+                        each.text != nullptr ? WideString(each.text) : WideString(), each.integer, each.real});
+    }
+    const std::lock_guard<std::mutex> hold(mutex_);
+    desktopHints_ = hints;
+    desktopHints_.hints = nullptr; // the caller's, for the call only
+    hints_ = std::move(copied);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 HRESULT STDMETHODCALLTYPE ToastNotification::get_ExpiresOnReboot(boolean* value) noexcept {
@@ -695,11 +720,14 @@ ContentView ToastNotification::Content() const {
   view.tag = tag_;
   view.group = group_;
   view.expiresAt = expiresAt_;
+  view.expiresAfterMs = expiresAfterMs_;
   view.expiresOnReboot = expiresOnReboot_;
   view.category = category_;
   view.highPriority = priority_ == winrt_toast::ToastNotificationPriority_High;
   view.lowPriority = desktopHints_.lowPriority;
   view.neverExpires = desktopHints_.neverExpire;
+  view.noDefaultAction = desktopHints_.noDefaultAction;
+  view.hints = hints_;
   ContentView::Progress& progress = view.progress;
   progress.title = Resolve(progress.title, data_.values);
   progress.value = Resolve(progress.value, data_.values);

@@ -85,7 +85,7 @@ public:
 
   // What the native platform's presenters take beside the content
   // (platform/toast_desktop_hints.h).
-  void SetDesktopHints(const ToastDesktopHints& hints) noexcept;
+  HRESULT SetDesktopHints(const ToastDesktopHints& hints) noexcept;
   winrt_toast::ToastNotificationPriority Priority() const;
 
   // An update's data: its values replace those of the same keys, unless
@@ -120,7 +120,9 @@ private:
   bool expiresOnReboot_ = false;
   WideString category_;
   winrt_toast::ToastNotificationPriority priority_ = winrt_toast::ToastNotificationPriority_Default;
-  ToastDesktopHints desktopHints_;
+  INT64 expiresAfterMs_ = 0; // the expiration, as a time from when it was set
+  ToastDesktopHints desktopHints_; // without its hints, which hints_ copies
+  std::vector<ContentView::Hint> hints_;
   NotificationValues data_;
   bool up_ = false;
 };
