@@ -12,8 +12,8 @@ identity, or wants every event in one callable, opens its Toaster first.
 """
 
 from . import _abi
-from .content import (INDETERMINATE, Button, Capability, Duration, Event, Priority, Progress, Reason, Scenario,
-                      Selection, Setting, TextBox)
+from .content import (INDETERMINATE, Button, Capability, Duration, Event, HintType, Priority, Progress, Reason,
+                      Scenario, Selection, Setting, TextBox)
 from .errors import BrevanoteError, InvalidArgumentError, NoServerError, NotFoundError
 from .toaster import Notification, Toaster, capabilities, current, launched_by_toast, setting
 
@@ -25,8 +25,8 @@ FAILED = _abi.EVENT_FAILED
 
 __all__ = [
     "ACTIVATED", "DISMISSED", "FAILED", "INDETERMINATE", "BrevanoteError", "Button", "Capability", "Duration",
-    "Event", "InvalidArgumentError", "NoServerError", "NotFoundError", "Notification", "Priority", "Progress",
-    "Reason", "Scenario", "Selection", "Setting", "TextBox", "Toaster", "capabilities", "current",
+    "Event", "HintType", "InvalidArgumentError", "NoServerError", "NotFoundError", "Notification", "Priority",
+    "Progress", "Reason", "Scenario", "Selection", "Setting", "TextBox", "Toaster", "capabilities", "current",
     "launched_by_toast", "notify", "remove", "remove_all", "setting", "update_progress",
 ]
 

@@ -49,6 +49,7 @@ MAX_BUTTONS = 5
 MAX_INPUTS = 5
 MAX_CHOICES = 5
 MAX_LABEL_LENGTH = 64
+MAX_DESKTOP_HINTS = 32
 
 
 def hresult(bits):
@@ -141,6 +142,10 @@ class Progress(ctypes.Structure):
     ]
 
 
+class DesktopHint(ctypes.Structure):
+    _fields_ = [("name", Text), ("type", ctypes.c_int32), ("value", Text)]
+
+
 class Toast(ctypes.Structure):
     _fields_ = [
         ("size", ctypes.c_uint32),
@@ -171,6 +176,10 @@ class Toast(ctypes.Structure):
         ("priority", ctypes.c_int32),
         ("neverExpire", ctypes.c_int32),
         ("progress", ctypes.POINTER(Progress)),
+        # fifth version
+        ("desktopHints", ctypes.POINTER(DesktopHint)),
+        ("desktopHintCount", ctypes.c_uint32),
+        ("noDefaultAction", ctypes.c_int32),
         # A later version's fields go here, in the header's order; `size`
         # (sizeof this struct) then covers them and the module reads them.
     ]
@@ -185,6 +194,7 @@ STRUCTS = {
     "BrevanoteChoice": Choice,
     "BrevanoteInput": Input,
     "BrevanoteProgress": Progress,
+    "BrevanoteDesktopHint": DesktopHint,
     "BrevanoteToast": Toast,
 }
 

@@ -6,7 +6,7 @@ import ctypes
 import os
 
 from . import _abi
-from .content import Button, Duration, Priority, Progress, Scenario, Selection, TextBox
+from .content import Button, Duration, HintType, Priority, Progress, Scenario, Selection, TextBox
 
 
 def fspath(value):
@@ -48,6 +48,27 @@ def progress_struct(progress, keep):
     bar.status = keep.text(progress.status)
     bar.title = keep.text(progress.title)
     return bar
+
+
+def hint_struct(name, value, keep):
+    """A desktop hint from its value: a (HintType, value) pair, else typed by
+    the value (a bool as BOOLEAN, an int as INT32, or INT64 beyond it, a
+    float as DOUBLE, a string as STRING)."""
+    if isinstance(value, tuple):
+        kind, value = value
+    elif isinstance(value, bool):
+        kind = HintType.BOOLEAN
+    elif isinstance(value, int):
+        kind = HintType.INT32 if -(1 << 31) <= value < 1 << 31 else HintType.INT64
+    elif isinstance(value, float):
+        kind = HintType.DOUBLE
+    else:
+        kind = HintType.STRING
+    if isinstance(value, bool):
+        value = "true" if value else "false"
+    elif isinstance(value, float):
+        value = repr(value)
+    return _abi.DesktopHint(keep.text(name), int(kind), keep.text(str(value)))
 
 
 def input_struct(value, keep):
@@ -113,6 +134,11 @@ def toast_struct(title, body, options, keep):
         bar = progress_struct(progress, keep)
         keep.held.append(bar)
         toast.progress = ctypes.pointer(bar)
+    hints = [hint_struct(name, value, keep) for name, value in (options.get("hints") or {}).items()]
+    if hints:
+        toast.desktopHints = keep.array(_abi.DesktopHint, hints)
+        toast.desktopHintCount = len(hints)
+    toast.noDefaultAction = int(bool(options.get("no_default_action")))
     # A later version's options are set here, beside their fields in _abi.
     return toast
 
@@ -120,4 +146,4 @@ def toast_struct(title, body, options, keep):
 TOAST_OPTIONS = frozenset((
     "buttons", "tag", "group", "image", "expire", "attribution", "launch", "duration", "scenario", "silent",
     "category", "transient", "inputs", "hero_image", "app_logo", "app_logo_circle", "priority",
-    "never_expire", "progress"))
+    "never_expire", "progress", "hints", "no_default_action"))

@@ -52,6 +52,21 @@ class Priority(enum.IntEnum):
     HIGH = 2
 
 
+class HintType(enum.IntEnum):
+    """The D-Bus type a desktop hint is sent as (BrevanoteDesktopHintType)."""
+
+    STRING = 0
+    INT32 = 1
+    DOUBLE = 2
+    BYTE = 3
+    BOOLEAN = 4
+    INT16 = 5
+    UINT16 = 6
+    UINT32 = 7
+    INT64 = 8
+    UINT64 = 9
+
+
 INDETERMINATE = _abi.PROGRESS_INDETERMINATE
 
 

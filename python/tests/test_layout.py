@@ -32,15 +32,17 @@ CODES = [
     (_abi.MAX_INPUTS, "BREVANOTE_MAX_INPUTS"),
     (_abi.MAX_CHOICES, "BREVANOTE_MAX_CHOICES"),
     (_abi.MAX_LABEL_LENGTH, "BREVANOTE_MAX_LABEL_LENGTH"),
+    (_abi.MAX_DESKTOP_HINTS, "BREVANOTE_MAX_DESKTOP_HINTS"),
     (_abi.TOAST_EVENT_SIZE_V2, "BREVANOTE_TOAST_EVENT_SIZE_V2"),
     (int(_abi.PROGRESS_INDETERMINATE), "BREVANOTE_PROGRESS_INDETERMINATE"),
 ] + [(getattr(_abi, name), "BREVANOTE_" + name) for name in (
     "E_INVALIDARG", "E_FAIL", "ERROR_FILE_NOT_FOUND", "ERROR_INSUFFICIENT_BUFFER",
     "ERROR_REPARSE_POINT_ENCOUNTERED", "ERROR_NOT_FOUND", "ERROR_SERVICE_NOT_ACTIVE", "ERROR_TIMEOUT",
-    "ERROR_REQUEST_REFUSED")] + [(member.value, prefix + "".join(word.capitalize() for word in name.split("_")))
+    "ERROR_REQUEST_REFUSED")] + [(member.value, prefix + "".join(word.capitalize().replace("Uint", "UInt") for word in name.split("_")))
      for enum_, prefix in ((content.Reason, "BrevanoteDismissal"), (content.Setting, "BrevanoteNotifications"),
                            (content.Capability, "BrevanoteCapability"), (content.Duration, "BrevanoteDuration"),
-                           (content.Scenario, "BrevanoteScenario"), (content.Priority, "BrevanotePriority"))
+                           (content.Scenario, "BrevanoteScenario"), (content.Priority, "BrevanotePriority"),
+                           (content.HintType, "BrevanoteHint"))
      for name, member in enum_.__members__.items() if member.value != 0 or enum_ is not content.Capability]
 
 

@@ -85,8 +85,12 @@ def test_a_refusal_raises_the_code_and_the_servers_words(server, toaster, words)
     {"expire": 5, "never_expire": True},
     {"tag": "t" * 65},
     {"priority": 7},
+    {"hints": {"x-level": (brevanote.HintType.BYTE, 256)}},
+    {"hints": {"x-seen": (brevanote.HintType.BOOLEAN, "maybe")}},
+    {"hints": {f"x-{i}": i for i in range(33)}},
 ], ids=["six buttons", "unknown default choice", "input ids twice", "button beside no input",
-        "progress above 1", "progress without a tag", "expiring never-expire", "long tag", "unknown priority"])
+        "progress above 1", "progress without a tag", "expiring never-expire", "long tag", "unknown priority",
+        "byte hint above 255", "boolean hint of another word", "33 hints"])
 def test_an_argument_the_module_refuses_is_an_invalid_argument_error(server, toaster, options):
     # Each field reaches the module where its check reads it.
     with pytest.raises(brevanote.InvalidArgumentError) as refused:
@@ -109,7 +113,9 @@ def test_every_field_reaches_the_server(server, toaster, tmp_path):
     toaster.show("Mail", "From Alice", attribution="via Tealeaf", app_logo=logo, image="dialog-information",
                  category="email.arrived", transient=True, priority=brevanote.Priority.HIGH, silent=True,
                  never_expire=True, launch="open=inbox",
-                 inputs=[Selection("folder", [("in", "Inbox"), ("arc", "Archive")], default="arc")])
+                 inputs=[Selection("folder", [("in", "Inbox"), ("arc", "Archive")], default="arc")],
+                 hints={"x-kde-origin-name": "Tealeaf", "x-count": 7, "x-big": 1 << 40, "x-ratio": 0.25,
+                        "x-seen": False, "x-level": (brevanote.HintType.UINT16, 9)}, no_default_action=True)
     call = server.last()
     assert call["app_icon"] == logo.as_uri()
     assert call["body"].splitlines()[-1] == "via Tealeaf"
@@ -117,6 +123,17 @@ def test_every_field_reaches_the_server(server, toaster, tmp_path):
     hints = call["hints"]
     assert (hints["category"], hints["transient"], hints["urgency"], hints["suppress-sound"], hints["image-path"]) \
         == ("email.arrived", True, 2, True, "dialog-information")
+    assert {name: hints[name] for name in ("x-kde-origin-name", "x-count", "x-big", "x-ratio", "x-seen", "x-level")} \
+        == {"x-kde-origin-name": "Tealeaf", "x-count": 7, "x-big": 1 << 40, "x-ratio": 0.25, "x-seen": False,
+            "x-level": 9}
+    assert "default" not in call["actions"][0::2]
+
+
+def test_a_host_hint_takes_the_place_of_the_modules(server, toaster):
+    toaster.show("Mail", "From Alice", priority=brevanote.Priority.HIGH,
+                 hints={"urgency": (brevanote.HintType.BYTE, 0)})
+    assert server.last()["hints"]["urgency"] == 0
+    assert "default" in server.last()["actions"][0::2]
 
 
 def test_a_failing_callable_is_recorded_and_the_next_events_still_arrive(server, toaster):
@@ -182,8 +199,7 @@ def test_the_module_functions_open_a_session_of_their_own(server):
     note = brevanote.notify("Tea", "Ready", buttons=["Drink"], expire=2.5)
     try:
         call = server.last()
-        # The server gets what is left of the expiration when it is asked.
-        assert 2400 <= call["expire_timeout"] <= 2500 and call["app_name"]
+        assert call["expire_timeout"] == 2500 and call["app_name"]
         assert note.wait(0.05) is None
         brevanote.remove(note)
         assert note.wait(10).reason == Reason.APPLICATION_HIDDEN
