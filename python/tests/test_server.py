@@ -222,3 +222,14 @@ def test_toasts_closed_as_soon_as_shown_each_hear_their_own_event(server, toaste
     events = [note.wait(10) for note in notes]
     assert [(event.id, event.reason) for event in events] == [(note.id, Reason.USER_CANCELED) for note in notes]
     assert eventually(lambda: sorted(event.id for event in toaster.seen) == sorted(note.id for note in notes))
+
+
+def test_the_sessions_identity_reaches_the_server(server):
+    with pytest.raises(brevanote.InvalidArgumentError):
+        brevanote.Toaster("Tealeaf Kettle")  # no space in an identity
+    with brevanote.Toaster("Tealeaf.Kettle", display_name="Kettle", icon="/usr/share/icons/kettle.png",
+                           desktop_entry="tealeaf-kettle") as toaster:
+        toaster.show("Kettle", "Boiled")
+    call = server.last()
+    assert (call["app_name"], call["app_icon"], call["hints"]["desktop-entry"]) == (
+        "Kettle", "file:///usr/share/icons/kettle.png", "tealeaf-kettle")
