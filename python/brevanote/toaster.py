@@ -191,8 +191,9 @@ class Toaster:
         (seconds), attribution, launch (a click's arguments), duration,
         scenario, silent, category, transient, inputs (TextBox, Selection),
         hero_image, app_logo, app_logo_circle, priority, never_expire,
-        progress (a Progress; needs a tag). on_event: a callable given this
-        toast's event, on the module's thread."""
+        progress (a Progress; needs a tag), hints, no_default_action.
+        on_event: a callable given this toast's event, on the module's
+        thread (in this call, when the event came before it returned)."""
         unknown = set(options) - _structs.TOAST_OPTIONS
         if unknown:
             raise TypeError(f"unknown toast options: {', '.join(sorted(unknown))}")
