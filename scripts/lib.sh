@@ -17,8 +17,11 @@ BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libben
                clang lld llvm dpkg-dev file lintian)
 
 # The desktop rig: a private session bus, a headless X server, a
-# notification server, a screenshot tool and libnotify's command line.
-DESKTOP_PACKAGES=(dbus-daemon xvfb dunst imagemagick libnotify-bin)
+# notification server, a screenshot tool and libnotify's command line; the
+# Python package's tests (pytest, D-Bus for their notification server, pip
+# for the wheels' install check).
+DESKTOP_PACKAGES=(dbus-daemon xvfb dunst imagemagick libnotify-bin python3-pytest python3-dbus python3-gi
+                  python3-pip)
 
 ensure_packages() {
   local missing=()

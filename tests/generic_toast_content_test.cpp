@@ -284,6 +284,8 @@ TEST(GenericToastContentCheck, DesktopHintsFollowTheirTypesRules) {
 TEST(GenericToastContentCheck, DesktopHintsAreCountedNamedOnceAndReadOnlyFromTheFifthVersion) {
   std::vector<std::u16string> names;
   std::vector<BrevanoteDesktopHint> hints;
+  names.reserve(BREVANOTE_MAX_DESKTOP_HINTS + 1);
+  hints.reserve(BREVANOTE_MAX_DESKTOP_HINTS + 1);
   for (int i = 0; i <= BREVANOTE_MAX_DESKTOP_HINTS; ++i) {
     names.push_back(u"h" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
   }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using standin::RegistryValue;
@@ -311,10 +312,22 @@ TEST_F(ShortcutTest, AShortcutAlreadyAtTheWantedPathIsReplaced) {
 TEST_F(ShortcutTest, WithoutTheRootKeyTheShortcutIsWrittenAtEveryInitialization) {
   standin::DeleteRegistryKey(kSettingsRootKeyPath);
   ASSERT_EQ(Initialize(), S_OK);
+  const auto native = [this] { return fs::path(standin::NativePath(Wanted().c_str())); };
+  struct stat first {};
+  ASSERT_EQ(::stat(native().c_str(), &first), 0);
   ASSERT_EQ(Initialize(), S_OK);
   EXPECT_EQ(CountOf("Save"), 2u);
   EXPECT_TRUE(Exists(Wanted()));
   EXPECT_FALSE(standin::RegistryKeyExists(kSettingsRootKeyPath));
+  // The platform leaves a file that already holds the same shortcut as it
+  // is: no second write (a new file would be a new inode).
+  struct stat second {};
+  ASSERT_EQ(::stat(native().c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino);
+  // Another name's shortcut, or a changed one, is written.
+  Place(Wanted());
+  ASSERT_EQ(Initialize(), S_OK);
+  EXPECT_EQ(Contents(Wanted()).rfind("[Desktop Entry]\n", 0), 0u);
   UnInitializeToasts();
 }
 

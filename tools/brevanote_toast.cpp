@@ -298,8 +298,9 @@ void ApplyWindowsHints(Options& options) {
     const bool numeric = hint.type == BrevanoteHintByte || hint.type == BrevanoteHintInt32;
     if (hint.name == "urgency" && numeric) {
       const int level = std::atoi(hint.value.c_str());
-      options.priority = level <= 0 ? BrevanotePriorityLow : level >= 2 ? BrevanotePriorityHigh
-                                                                         : BrevanotePriorityDefault;
+      options.priority = level <= 0   ? BrevanotePriorityLow
+                         : level >= 2 ? BrevanotePriorityHigh
+                                      : BrevanotePriorityDefault;
       options.scenario = level >= 2 ? BrevanoteScenarioUrgent : BrevanoteScenarioDefault;
     } else if (hint.name == "category" && hint.type == BrevanoteHintString &&
                value.size() <= BREVANOTE_MAX_CATEGORY_LENGTH) {
@@ -320,10 +321,7 @@ void ApplyWindowsHints(Options& options) {
 }
 #endif
 
-int ShowOne(const ModuleExports& module, Options options, Reporter& reporter) {
-#if defined(_WIN32)
-  ApplyWindowsHints(options);
-#endif
+int ShowOne(const ModuleExports& module, const Options& options, Reporter& reporter) {
   const Text tag = options.tag.empty() ? NewTag() : options.tag;
   std::vector<BrevanoteButton> buttons;
   for (const Button& button : options.buttons) {
@@ -523,6 +521,9 @@ int Run(int argc, char** argv) {
   case Task::RemoveAll:
     return RemoveToasts(module, options);
   default:
+#if defined(_WIN32)
+    ApplyWindowsHints(options);
+#endif
     return ShowOne(module, options, reporter);
   }
 }

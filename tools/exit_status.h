@@ -2,8 +2,8 @@
 #pragma once
 
 enum ExitStatus : int {
-  kDone = 0, // shown (and left up), removed, notifications enabled, the wait's end (or with
-             // --status hidden when the bounded wait ended)
+  kDone = 0,        // shown (and left up), removed, notifications enabled, the wait's end (or with
+                    // --status hidden when the bounded wait ended)
   kUsage = 1,       // a command line it cannot take, as notify-send's status for one
   kInvalidText = 2, // an argument that is not valid UTF-8 (UTF-16 on Windows)
   kNoModule = 3,

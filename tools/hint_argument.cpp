@@ -85,9 +85,8 @@ private:
     static const struct {
       const char* word;
       char type;
-    } kKeywords[] = {{"boolean", 'b'}, {"byte", 'y'},   {"int16", 'n'},  {"uint16", 'q'},
-                     {"int32", 'i'},   {"uint32", 'u'}, {"int64", 'x'},  {"uint64", 't'},
-                     {"double", 'd'},  {"string", 's'}};
+    } kKeywords[] = {{"boolean", 'b'}, {"byte", 'y'},  {"int16", 'n'},  {"uint16", 'q'}, {"int32", 'i'},
+                     {"uint32", 'u'},  {"int64", 'x'}, {"uint64", 't'}, {"double", 'd'}, {"string", 's'}};
     for (const auto& keyword : kKeywords) {
       const std::size_t length = std::strlen(keyword.word);
       if (text_.substr(0, length) == keyword.word &&
@@ -185,12 +184,9 @@ private:
       long long lowest;
       unsigned long long highest;
     } kRanges[] = {
-        {'y', BrevanoteHintByte, 0, 0xFF},
-        {'n', BrevanoteHintInt16, INT16_MIN, INT16_MAX},
-        {'q', BrevanoteHintUInt16, 0, UINT16_MAX},
-        {'i', BrevanoteHintInt32, INT32_MIN, INT32_MAX},
-        {'u', BrevanoteHintUInt32, 0, UINT32_MAX},
-        {'x', BrevanoteHintInt64, INT64_MIN, INT64_MAX},
+        {'y', BrevanoteHintByte, 0, 0xFF},         {'n', BrevanoteHintInt16, INT16_MIN, INT16_MAX},
+        {'q', BrevanoteHintUInt16, 0, UINT16_MAX}, {'i', BrevanoteHintInt32, INT32_MIN, INT32_MAX},
+        {'u', BrevanoteHintUInt32, 0, UINT32_MAX}, {'x', BrevanoteHintInt64, INT64_MIN, INT64_MAX},
         {'t', BrevanoteHintUInt64, 0, UINT64_MAX},
     };
     for (const auto& range : kRanges) {
@@ -219,8 +215,8 @@ bool ParseHintArgument(const char* argument, HintArgument& hint, std::string& wh
   hint.name.assign(firstColon + 1, secondColon);
   const char* value = secondColon + 1;
   const auto unreadable = [&] {
-    why = std::string("Value \"") + value + "\" of hint \"" + hint.name + "\" could not be parsed as type \"" +
-          std::string(type) + "\".";
+    why = std::string("Value \"") + value + "\" of hint \"" + hint.name +
+          "\" could not be parsed as type \"" + std::string(type) + "\".";
     return false;
   };
   if (SameWord(type, "string")) {

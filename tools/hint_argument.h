@@ -11,9 +11,9 @@
 #include <string>
 
 struct HintArgument {
-  std::string name;  // UTF-8
+  std::string name;                        // UTF-8
   std::int32_t type = BrevanoteHintString; // a BrevanoteDesktopHintType
-  std::string value; // UTF-8; a number in decimal, a boolean "true" or "false"
+  std::string value;                       // UTF-8; a number in decimal, a boolean "true" or "false"
 };
 
 // False, with notify-send's words (or ours for a container) in `why`.

@@ -39,7 +39,7 @@ struct ToastDesktopHints {
   bool appLogo = false; // the content's appLogoOverride image is the app logo, not the toast's image
   bool lowPriority = false;
   bool neverExpire = false;
-  bool noDefaultAction = false; // a click on the body activates nothing
+  bool noDefaultAction = false;       // a click on the body activates nothing
   const DesktopHint* hints = nullptr; // hintCount of them
   UINT32 hintCount = 0;
 };

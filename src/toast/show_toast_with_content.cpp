@@ -101,7 +101,8 @@ void SetDesktopHints(IToastNotification* toast, const BrevanoteToast& content) {
     hints.hints = own.data();
     hints.hintCount = static_cast<UINT32>(own.size());
   }
-  if (hints.appLogo || hints.lowPriority || hints.neverExpire || hints.noDefaultAction || hints.hintCount > 0) {
+  if (hints.appLogo || hints.lowPriority || hints.neverExpire || hints.noDefaultAction ||
+      hints.hintCount > 0) {
     RaiseIfFailed(SetToastDesktopHints(toast, hints));
   }
 }

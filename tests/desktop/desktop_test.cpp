@@ -851,8 +851,8 @@ TEST_F(ExtendedServerTest, TheHostsHintsTakeThePlaceOfTheModulesAndNoDefaultActi
   InitializeExtended();
   const BrevanoteButton yes{u"Yes", u"yes"};
   const BrevanoteDesktopHint hints[] = {
-      {u"urgency", BrevanoteHintByte, u"1"},        // in the place of the priority's 2
-      {u"category", BrevanoteHintInt32, u"7"},      // of another type than the category's string
+      {u"urgency", BrevanoteHintByte, u"1"},   // in the place of the priority's 2
+      {u"category", BrevanoteHintInt32, u"7"}, // of another type than the category's string
       {u"x-count", BrevanoteHintUInt32, u"4294967295"},
       {u"x-total", BrevanoteHintInt64, u"-9000000000"},
       {u"x-ratio", BrevanoteHintDouble, u"0.25"},

@@ -245,7 +245,9 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
          EXPECT_EQ(call.hints, (Hints{{"image-path", "file:///tmp/cup.png"}}));
        }},
       {{"--urgency=normal", "T"},
-       [](const standin::NotifyCall& call) { EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}})); }},
+       [](const standin::NotifyCall& call) {
+         EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
+       }},
       {{"--scenario", "reminder", "T"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.byteHints, (Bytes{{"urgency", 1}}));
@@ -450,9 +452,11 @@ TEST_F(ToolServerTest, WithoutStatusTheWaitPrintsThePressedActionAlone) {
     std::function<void(TestServer&, std::uint32_t)> act;
     std::string output;
   } const cases[] = {
-      {{"-A", "yes=Yes", "-A", "No", "T"}, [](TestServer& s, std::uint32_t id) { s.Activate(id, "yes"); },
+      {{"-A", "yes=Yes", "-A", "No", "T"},
+       [](TestServer& s, std::uint32_t id) { s.Activate(id, "yes"); },
        "yes\n"},
-      {{"-A", "yes=Yes", "-A", "No", "T"}, [](TestServer& s, std::uint32_t id) { s.Activate(id, "1"); },
+      {{"-A", "yes=Yes", "-A", "No", "T"},
+       [](TestServer& s, std::uint32_t id) { s.Activate(id, "1"); },
        "1\n"},
       {{"-A", "yes=Yes", "T"}, [](TestServer& s, std::uint32_t id) { s.Close(id, 2); }, ""},
       {{"-w", "T"}, [](TestServer& s, std::uint32_t id) { s.Close(id, 1); }, ""},
@@ -678,10 +682,7 @@ TEST_F(ToolServerTest, ATextBoxIsReportedAfterTheActivation) {
     std::string key;
     std::string lines; // after "activated ID"
   } const cases[] = {
-      {{"--status", "--input", "reply=Type a reply", "T"},
-       {"send", "Send"},
-       "send",
-       " send\ninput reply\n"},
+      {{"--status", "--input", "reply=Type a reply", "T"}, {"send", "Send"}, "send", " send\ninput reply\n"},
       {{"--status", "--input", "reply", "--input", "note", "-A", "go=Go", "T"},
        {"go", "Go"},
        "go",
@@ -716,8 +717,7 @@ TEST_F(ToolReplyServerTest, TheReplyIsPrintedAfterTheActivation) {
   ASSERT_FALSE(id.empty()) << tool.Stderr();
   ASSERT_TRUE(Eventually([&] { return server_.NotifyCalls().size() == 1; }));
   const standin::NotifyCall call = server_.NotifyCalls()[0].call;
-  ASSERT_EQ(call.actions,
-            (std::vector<std::string>{"inline-reply", "Answer", "mute", "Mute"}));
+  ASSERT_EQ(call.actions, (std::vector<std::string>{"inline-reply", "Answer", "mute", "Mute"}));
   EXPECT_EQ(call.hints, (std::map<std::string, std::string>{{"x-kde-reply-placeholder-text", "Type a reply"},
                                                             {"x-kde-reply-submit-button-text", "Answer"}}));
   server_.Reply(server_.LastId(), "On my way \xE2\x98\x95");

@@ -52,7 +52,8 @@ DWORD Win32ErrorOfInjected(HRESULT injected) {
   return bits;
 }
 
-DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode) {
+DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode,
+                  Durability durability) {
   static std::atomic<unsigned> serial{0};
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -78,7 +79,7 @@ DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned
     }
     written += static_cast<std::size_t>(step);
   }
-  if (failure == 0 && fsync(file) != 0) {
+  if (failure == 0 && durability == Durability::Synced && fsync(file) != 0) {
     failure = errno;
   }
   if (close(file) != 0 && failure == 0) {
@@ -92,6 +93,32 @@ DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned
     return Win32ErrorOf(failure);
   }
   return ERROR_SUCCESS;
+}
+
+bool HoldsExactly(const std::string& path, const std::string& contents) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (file < 0) {
+    return false;
+  }
+  const Descriptor held(file);
+  struct stat status {};
+  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_size) != contents.size()) {
+    return false;
+  }
+  std::string read(contents.size(), '\0');
+  std::size_t done = 0;
+  while (done < read.size()) {
+    const ssize_t step = ::read(file, &read[done], read.size() - done);
+    if (step < 0 && errno == EINTR) {
+      continue;
+    }
+    if (step <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(step);
+  }
+  return read == contents;
 }
 
 Descriptor::~Descriptor() {

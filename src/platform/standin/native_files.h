@@ -20,11 +20,21 @@ DWORD Win32ErrorOf(int nativeError);
 // Win32-facility HRESULT, else the HRESULT itself.
 DWORD Win32ErrorOfInjected(HRESULT injected);
 
+// Whether a file must reach the disk before it takes the old one's place.
+// The session's own state (server ids that mean nothing after the
+// session) need not: the rename alone keeps every reader whole.
+enum class Durability { Synced, SessionOnly };
+
 // Writes `contents` to a temporary file beside `path`, then renames it
 // over `path`, so that a reader sees the old file or the new one, never
-// half of one. The new file has the permission bits `mode`. Answers 0 or
-// the Windows error code.
-DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
+// half of one; Synced first flushes it to the disk. The new file has the
+// permission bits `mode`. Answers 0 or the Windows error code.
+DWORD ReplaceFile(const std::string& path, const std::string& contents, unsigned mode = 0644,
+                  Durability durability = Durability::Synced);
+
+// True when the regular file at `path` (not a link) holds exactly
+// `contents`.
+bool HoldsExactly(const std::string& path, const std::string& contents);
 
 // Where the stand-in keeps the Windows state of the user's session (the
 // registry and "APPDATA" by default): $XDG_RUNTIME_DIR/brevanote, else

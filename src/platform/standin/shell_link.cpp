@@ -229,7 +229,10 @@ public:
     }
     try {
       const std::string path = NativePath(fileName);
-      const DWORD error = ReplaceFile(path, DesktopEntry(path));
+      const std::string entry = DesktopEntry(path);
+      // The same shortcut again, as each initialization asks for it
+      // where no settings key remembers it: nothing to write.
+      const DWORD error = HoldsExactly(path, entry) ? ERROR_SUCCESS : ReplaceFile(path, entry);
       if (error == ERROR_SUCCESS && committed_.identity) {
         // A desktop presentation shows the shortcut's name as the app's.
         RememberShortcutName(Narrow(*committed_.identity), std::filesystem::path(path).stem().string());

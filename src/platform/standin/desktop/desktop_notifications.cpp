@@ -720,7 +720,7 @@ BusReply AwaitAnswer(PendingShow& pending, std::chrono::milliseconds wait) {
   return pending.reply;
 }
 
-bool OpenBus(std::string& description) {
+bool OpenBus(std::string& description, bool nameTheServer) {
   std::string why;
   // Its threads deliver the toasts' events: platform threads.
   std::shared_ptr<SessionBus> bus = SessionBus::Open(why, StartPlatformThread);
@@ -742,7 +742,8 @@ bool OpenBus(std::string& description) {
     return false;
   }
   std::string busId = bus->BusId();
-  const auto server = bus->GetServerInformation();
+  // A round trip that only the words need.
+  const auto server = nameTheServer ? bus->GetServerInformation() : std::nullopt;
   description = server ? server->name + " " + server->version + " on the session bus"
                        : std::string("the notification server on the session bus");
   const ServerFeatures features = FeaturesOf(bus->GetCapabilities().capabilities);
@@ -961,8 +962,8 @@ INT32 UpdateOtherProcessToast(const std::string& appId, const WideString& tag, c
 
 } // namespace
 
-bool OpenDesktopNotifications(std::string& description) {
-  const bool opened = OpenBus(description);
+bool OpenDesktopNotifications(std::string& description, bool nameTheServer) {
+  const bool opened = OpenBus(description, nameTheServer);
   if (!opened) {
     // For the Show that fails for want of a bus, as its words.
     Desktop& desktop = TheDesktop();

@@ -25,8 +25,9 @@ inline constexpr HRESULT kNotificationRefused = BREVANOTE_ERROR_REQUEST_REFUSED;
 
 // Connects to the session bus and looks for a notification server there.
 // True when the desktop presentation can be used; `description` then names
-// the server, else says why not.
-bool OpenDesktopNotifications(std::string& description);
+// the server (by its name and version when `nameTheServer`, which costs a
+// call), else says why not.
+bool OpenDesktopNotifications(std::string& description, bool nameTheServer);
 
 // Puts the toast up on the server, waiting for its answer for at most the
 // answer wait (10 s unless set): a later answer fails the Show with

@@ -92,8 +92,8 @@ Presentation ThePresentation() {
     const std::string wanted = asked == nullptr ? "" : asked;
     std::string description = "asked for by BREVANOTE_TOASTS";
     // The bus is opened unless the terminal alone was asked for.
-    const bool terminal =
-        wanted == "terminal" || (!OpenDesktopNotifications(description) && wanted == "desktop-or-terminal");
+    const bool terminal = wanted == "terminal" || (!OpenDesktopNotifications(description, asked != nullptr) &&
+                                                   wanted == "desktop-or-terminal");
     chosen = terminal ? Presentation::Terminal : Presentation::Desktop;
     // Which one a person gets, and why, on one line, for a host that asked.
     if (asked != nullptr) {

@@ -10,9 +10,9 @@
 #include <deque>
 #include <limits>
 #include <map>
-#include <variant>
 #include <mutex>
 #include <thread>
+#include <variant>
 
 #include <poll.h>
 #include <sys/eventfd.h>

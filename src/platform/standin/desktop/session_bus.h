@@ -73,7 +73,8 @@ struct ServerInformation {
 };
 
 // A hint's value of a type the other maps lack.
-using NumberHint = std::variant<std::int16_t, std::uint16_t, std::uint32_t, std::int64_t, std::uint64_t, double>;
+using NumberHint =
+    std::variant<std::int16_t, std::uint16_t, std::uint32_t, std::int64_t, std::uint64_t, double>;
 
 // The arguments of a Notify call, its hints by the type of their value
 // (a name in one map only).

@@ -197,8 +197,9 @@ void Store(const std::string& file, const Table& table) {
     text += *each;
   }
   // A write that fails leaves the old file: a later toast is then shown
-  // beside the one it should have replaced, nothing worse.
-  static_cast<void>(ReplaceFile(file, text, 0600));
+  // beside the one it should have replaced, nothing worse. Server ids
+  // mean nothing past the session: not flushed to the disk.
+  static_cast<void>(ReplaceFile(file, text, 0600, Durability::SessionOnly));
 }
 
 // The lock on `lock`, within the wait (none while it is stuck).

@@ -417,9 +417,10 @@ HRESULT STDMETHODCALLTYPE ToastNotification::put_ExpirationTime(IInspectable* va
   const auto nowTicks =
       static_cast<INT64>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
   constexpr INT64 kTicksPerMillisecond = 10000;
-  const INT64 ahead = ticks > nowTicks ? static_cast<INT64>(static_cast<std::uint64_t>(ticks) -
-                                                             static_cast<std::uint64_t>(nowTicks))
-                                       : 0;
+  const INT64 ahead =
+      ticks > nowTicks
+          ? static_cast<INT64>(static_cast<std::uint64_t>(ticks) - static_cast<std::uint64_t>(nowTicks))
+          : 0;
   const std::lock_guard<std::mutex> hold(mutex_);
   expiresAt_ = ticks;
   expiresAfterMs_ = ticks == 0 ? 0 : (ahead + kTicksPerMillisecond / 2) / kTicksPerMillisecond;
@@ -510,7 +511,8 @@ HRESULT ToastNotification::SetDesktopHints(const ToastDesktopHints& hints) noexc
     for (UINT32 index = 0; index < hints.hintCount; ++index) {
       const DesktopHint& each = hints.hints[index];
       copied.push_back({each.name != nullptr ? WideString(each.name) : WideString(), each.type,
-                        each.text != nullptr ? WideString(each.text) : WideString(), each.integer, each.real});
+                        each.text != nullptr ? WideString(each.text) : WideString(), each.integer,
+                        each.real});
     }
     const std::lock_guard<std::mutex> hold(mutex_);
     desktopHints_ = hints;

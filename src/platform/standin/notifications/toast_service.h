@@ -120,7 +120,7 @@ private:
   bool expiresOnReboot_ = false;
   WideString category_;
   winrt_toast::ToastNotificationPriority priority_ = winrt_toast::ToastNotificationPriority_Default;
-  INT64 expiresAfterMs_ = 0; // the expiration, as a time from when it was set
+  INT64 expiresAfterMs_ = 0;       // the expiration, as a time from when it was set
   ToastDesktopHints desktopHints_; // without its hints, which hints_ copies
   std::vector<ContentView::Hint> hints_;
   NotificationValues data_;
