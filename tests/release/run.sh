@@ -161,6 +161,8 @@ run_native() {
       'toast <id> activated "action=open"'
     check "native progress_host ($way) on dunst" run_on_rig "$READMES/build/$way/progress_host" \
       'toast <id> activated "action=open"'
+    check "native cpp17_host ($way) on dunst" run_on_rig "$READMES/build/$way/cpp17_host" \
+      'toast <id> activated "action=open"'
   done
   rig_stop
 }
@@ -232,7 +234,7 @@ stage_windows() {
   # The examples as examples/README.md builds them, named for the way.
   local way host
   for way in examples examples-mingw examples-root-only; do
-    for host in c_host cpp_host extended_host activator_host progress_host; do
+    for host in c_host cpp_host extended_host activator_host progress_host cpp17_host; do
       cp "$READMES/build/$way-$arch/$host.exe" "$target/$way-$host.exe" || return 1
     done
   done
@@ -283,6 +285,8 @@ run_windows() {
         wine_host_hears "$arch" "$wine" 0 "$way-activator_host.exe" 'toast <id> activated "action=open"'
       check "windows-$arch progress_host (MinGW, $way)" \
         wine_host_hears "$arch" "$wine" 0 "$way-progress_host.exe" 'toast <id> activated "action=open"'
+      check "windows-$arch cpp17_host (MinGW, $way)" \
+        wine_host_hears "$arch" "$wine" 0 "$way-cpp17_host.exe" 'toast <id> activated "action=open"'
     done
     check "windows-$arch C host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 1 msvc_c_host.exe "event <id> 1"
