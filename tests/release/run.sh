@@ -215,7 +215,7 @@ build_windows_hosts() {
   local object calls missing
   object="$(find "$out/msvc" -name 'hpp_use.cpp.obj' | head -n 1)"
   calls="$("$BREVANOTE_LLVM_NM" --undefined-only --format=just-symbols "$object" | grep -v '^?' |
-           grep -E 'Toast|MetroMode' | sort -u)" || { echo "no calls of the exports in $object"; return 1; }
+           grep -E 'Toast|MetroMode|NotificationSetting' | sort -u)" || { echo "no calls of the exports in $object"; return 1; }
   missing="$(comm -23 <(printf '%s\n' "$calls") <("$BREVANOTE_LLVM_NM" --defined-only --format=just-symbols \
              "$tree/lib/Brevanote.lib" 2>/dev/null | sort -u))"
   if [ -n "$missing" ] || [ "$(wc -l <<<"$calls")" -lt 10 ]; then
