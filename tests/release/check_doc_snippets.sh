@@ -56,6 +56,7 @@ compile() {
 
 # Natively the wide literals are only u"" from C11 on.
 compile readme_first.cpp README.md "In short:" "" "" both c++11 c++17
+compile readme_cpp17.cpp README.md "In C++17, with" "" "" both c++17 c++20
 compile readme_second.c README.md "The second interface, in C:" "" "" windows c89 c99 c11 c++11
 compile readme_second_native.c README.md "The second interface, in C:" "" "" native c11 c++11
 compile hosts_lookup.cpp docs/hosts.md "A host that looks them up itself:" \
