@@ -75,7 +75,7 @@ inline std::u16string FromNative(const BrevanoteChar* text) {
 #if defined(_WIN32)
   return CopyUnits<char16_t>(std::wstring_view(text));
 #else
-  return std::u16string(text);
+  return {text};
 #endif
 }
 
@@ -459,8 +459,8 @@ using HandlerErrorHandler = std::function<void(std::exception_ptr)>;
 // One input of a toast: a text box or a selection of choices.
 class Input {
 public:
-  static Input textBox(Text id) { return Input(std::move(id), BrevanoteInputText); }
-  static Input selection(Text id) { return Input(std::move(id), BrevanoteInputSelection); }
+  static Input textBox(Text id) { return {std::move(id), BrevanoteInputText}; }
+  static Input selection(Text id) { return {std::move(id), BrevanoteInputSelection}; }
 
   Input& title(Text text) { return Set(title_, std::move(text)); }
   // A text box's text while it is empty.

@@ -106,6 +106,7 @@ TEST_F(CppInterfaceTest, OneSessionAtATimeWhichEndsTheInitializationWithItsLife)
     brevanote::Session moved{std::move(session)};
     EXPECT_FALSE(session); // NOLINT(bugprone-use-after-move): what a move leaves is the point
     EXPECT_TRUE(moved);
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.Move): so is a show on what is left
     EXPECT_EQ(ThrownCode([&] { session.show(brevanote::Toast{u"T", u"B"}); }), E_FAIL);
     session = std::move(moved);
     EXPECT_EQ(standin::OnScreen().size(), 1U);
