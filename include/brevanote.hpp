@@ -36,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -577,6 +578,7 @@ private:
       toast.appLogoCircle = from.appLogoCircle_ ? 1 : 0;
       toast.priority = from.priority_;
       toast.neverExpire = from.neverExpire_;
+      // (The fifth version's fields are set here.)
       bool besideAny = false;
       for (const Button& each : from.buttons_) {
         buttons_.push_back({each.label.c_str(), each.arguments.c_str()});
@@ -684,22 +686,28 @@ public:
   }
   Options& activatorArguments(Text arguments) { return Set(activatorArguments_, std::move(arguments)); }
   Options& desktopEntry(Text name) { return Set(desktopEntry_, std::move(name)); }
-  // Any callable taking a const Event&. It runs on a thread of the
-  // platform's choosing with the module's lock held; it may call the
-  // exports (and this header) on that thread, and must not wait for
-  // another thread that is inside one. What it throws goes to
-  // onHandlerError, never into the module.
+  // Any callable taking a const Event&, also one that only moves. It
+  // runs on a thread of the platform's choosing with the module's lock
+  // held; it may call the exports (and this header) on that thread, and
+  // must not wait for another thread that is inside one. What it throws
+  // goes to onHandlerError, never into the module.
   template <class Handler> Options& onEvent(Handler&& handler) {
-    handler_ = EventHandler(std::forward<Handler>(handler));
+    handler_ = Shared<EventHandler>(std::forward<Handler>(handler));
     return *this;
   }
   template <class Handler> Options& onHandlerError(Handler&& handler) {
-    handlerError_ = HandlerErrorHandler(std::forward<Handler>(handler));
+    handlerError_ = Shared<HandlerErrorHandler>(std::forward<Handler>(handler));
     return *this;
   }
 
 private:
   friend class Session;
+  // One callable shared by the copies of the options, so that it need not
+  // be copyable itself.
+  template <class Function, class Handler> static Function Shared(Handler&& handler) {
+    auto shared = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
+    return [shared](auto&&... arguments) { (*shared)(std::forward<decltype(arguments)>(arguments)...); };
+  }
   Options& Set(std::optional<Text>& field, Text text) {
     field = std::move(text);
     return *this;

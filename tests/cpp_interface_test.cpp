@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -310,9 +311,10 @@ TEST_F(CppInterfaceTest, WhatAHandlerThrowsStaysOutOfTheModule) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(caught, std::vector<std::string>{"the host's own failure"});
 
-  // Without an error handler it is dropped.
+  // A handler that only moves is taken too; without an error handler what
+  // it throws is dropped.
   brevanote::Session session{brevanote::Options{u"Cpp Test"}.onEvent(
-      [&](const brevanote::Event&) { throw std::logic_error("dropped"); })};
+      [owned = std::make_unique<int>(1)](const brevanote::Event&) { throw std::logic_error("dropped"); })};
   session.show(brevanote::Toast{u"T", u"B"});
   standin::LatestShown()->Deliver(ToastEvent::Activated);
   EXPECT_TRUE(standin::OnScreen().empty());
