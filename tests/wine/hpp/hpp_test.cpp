@@ -122,7 +122,7 @@ TEST_F(HppTest, WhatTheHandlerThrowsNeverReachesTheDll) {
   int caught = 0;
   brevanote::Session session{brevanote::Options{L"Brevanote Hpp Test"}
                                  .onEvent([](const brevanote::Event&) { throw std::runtime_error("host"); })
-                                 .onHandlerError([&](std::exception_ptr) { ++caught; })};
+                                 .onHandlerError([&](const std::exception_ptr&) { ++caught; })};
   session.show(brevanote::Toast{u"T", u"B"});
   ASSERT_EQ(StandinDeliverToLatest(StandinActivated, 0), 1);
   session.show(brevanote::Toast{u"T", u"B"});
