@@ -341,6 +341,20 @@ enum class Priority : std::int32_t {
   High = BrevanotePriorityHigh,
 };
 
+// The D-Bus type a desktop hint's value is sent as.
+enum class HintType : std::int32_t {
+  String = BrevanoteHintString,
+  Int32 = BrevanoteHintInt32,
+  Double = BrevanoteHintDouble,
+  Byte = BrevanoteHintByte,
+  Boolean = BrevanoteHintBoolean,
+  Int16 = BrevanoteHintInt16,
+  UInt16 = BrevanoteHintUInt16,
+  UInt32 = BrevanoteHintUInt32,
+  Int64 = BrevanoteHintInt64,
+  UInt64 = BrevanoteHintUInt64,
+};
+
 enum class NotificationSetting : std::int32_t {
   Enabled = BrevanoteNotificationsEnabled,
   DisabledForApplication = BrevanoteNotificationsDisabledForApplication,
@@ -543,8 +557,17 @@ public:
     progress_ = std::move(progress);
     return *this;
   }
-  // (The fifth version's fields go here: the freedesktop hints and a toast
-  // without a default action.)
+  // A hint of the freedesktop Notify call, its value as text of its type
+  // ("5", "true", "2.5", any text for a string), in the place of any hint
+  // of that name the module derives; Windows checks it and ignores it.
+  Toast& hint(Text name, HintType type, Text value) {
+    hints_.push_back({std::move(name), static_cast<std::int32_t>(type), std::move(value)});
+    return *this;
+  }
+  Toast& hint(Text name, Text value) { return hint(std::move(name), HintType::String, std::move(value)); }
+  // No "default" action on Linux: a click on the body activates nothing
+  // (Windows always activates on a click).
+  Toast& noDefaultAction(bool none = true) { return Flag(noDefaultAction_, none); }
 
 private:
   friend class Session;
@@ -553,6 +576,11 @@ private:
     Text label;
     Text arguments;
     std::optional<Text> besideInput;
+  };
+  struct Hint {
+    Text name;
+    std::int32_t type;
+    Text value;
   };
 
   // The C structs of one show, pointing into the toast, which outlives it.
@@ -578,7 +606,12 @@ private:
       toast.appLogoCircle = from.appLogoCircle_ ? 1 : 0;
       toast.priority = from.priority_;
       toast.neverExpire = from.neverExpire_;
-      // (The fifth version's fields are set here.)
+      for (const Hint& each : from.hints_) {
+        hints_.push_back({each.name.c_str(), each.type, each.value.c_str()});
+      }
+      toast.desktopHints = hints_.empty() ? nullptr : hints_.data();
+      toast.desktopHintCount = static_cast<std::uint32_t>(hints_.size());
+      toast.noDefaultAction = from.noDefaultAction_;
       bool besideAny = false;
       for (const Button& each : from.buttons_) {
         buttons_.push_back({each.label.c_str(), each.arguments.c_str()});
@@ -624,6 +657,7 @@ private:
     std::vector<const BrevanoteChar*> beside_;
     std::vector<BrevanoteInput> inputs_;
     std::vector<std::vector<BrevanoteChoice>> choices_;
+    std::vector<BrevanoteDesktopHint> hints_;
     BrevanoteProgress progress_{};
   };
 
@@ -661,6 +695,8 @@ private:
   std::int32_t transient_ = 0;
   std::int32_t neverExpire_ = 0;
   std::optional<Progress> progress_;
+  std::vector<Hint> hints_;
+  std::int32_t noDefaultAction_ = 0;
 };
 
 // How a Session initializes: InitializeToastsWithOptions's fields and the
