@@ -127,10 +127,10 @@ private:
   InterfaceRef<winrt_toast::IToastNotification> TakeRemoved(ToastId id) noexcept;
   std::vector<InterfaceRef<winrt_toast::IToastNotification>> TakeRemoved(const std::vector<ToastId>& ids);
   // Hides the toasts taken out of the table, then removes the toasts with
-  // this tag and group from the history (any tag for a null one, all of
-  // the program's for a null group).
+  // this tag and group from the history of `identity` (any tag for a null
+  // one, all of the program's for a null group).
   void RemoveFromHistory(const InterfaceRef<winrt_toast::IToastNotification>* shown, std::size_t count,
-                         PCWSTR tag, PCWSTR group);
+                         const AppIdText& identity, const LabelText* tag, const LabelText* group);
 
   // One of the two is set after a successful initialization, never both.
   ToastCallback* callback_ = nullptr;

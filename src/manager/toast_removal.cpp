@@ -51,10 +51,10 @@ void ToastManager::RecordLabelledToast(ToastId id, const InterfaceRef<IToastNoti
 }
 
 void ToastManager::RemoveFromHistory(const InterfaceRef<IToastNotification>* shown, std::size_t count,
-                                     PCWSTR tag, PCWSTR group) {
+                                     const AppIdText& identity, const LabelText* tag,
+                                     const LabelText* group) {
   // Off the screen first, as HideToast does, so that each still-shown toast
   // ends with the platform's own Dismissed event.
-  const AppIdText identity = AppId();
   for (std::size_t at = 0; at < count; ++at) {
     HideNotification(shown[at].Get(), identity.c_str());
   }
@@ -64,12 +64,13 @@ void ToastManager::RemoveFromHistory(const InterfaceRef<IToastNotification>* sho
     RaiseIfFailed(history->ClearWithId(appId.Get()));
     return;
   }
-  const StringReference groupName = StringReference::Of(group);
+  // Both views end at a terminator.
+  const StringReference groupName(group->data(), group->size());
   if (tag == nullptr) {
     RaiseIfFailed(history->RemoveGroupWithId(groupName.Get(), appId.Get()));
     return;
   }
-  const StringReference tagName = StringReference::Of(tag);
+  const StringReference tagName(tag->data(), tag->size());
   RaiseIfFailed(history->RemoveGroupedTagWithId(tagName.Get(), groupName.Get(), appId.Get()));
 }
 
@@ -96,24 +97,30 @@ namespace {
 class LabelCopy {
 public:
   void Assign(LabelText tag, LabelText group) noexcept {
-    Copy(tag, tag_);
-    Copy(group, group_);
+    tagView_ = Copy(tag, tag_);
+    groupView_ = Copy(group, group_);
   }
-  PCWSTR Tag() const noexcept { return tag_; }
-  PCWSTR Group() const noexcept { return group_; }
+  // Each ends at a terminator.
+  const LabelText& Tag() const noexcept { return tagView_; }
+  const LabelText& Group() const noexcept { return groupView_; }
 
 private:
   static constexpr std::size_t kCapacity = BREVANOTE_MAX_LABEL_LENGTH + 1;
-  static void Copy(LabelText text, WCHAR (&into)[kCapacity]) noexcept {
+  static LabelText Copy(LabelText text, WCHAR (&into)[kCapacity]) noexcept {
     const std::size_t length = std::min(text.size(), kCapacity - 1);
     std::char_traits<WCHAR>::copy(into, text.data(), length);
     into[length] = 0;
+    return LabelText(into, length);
   }
   WCHAR tag_[kCapacity];
   WCHAR group_[kCapacity];
+  LabelText tagView_;
+  LabelText groupView_;
 };
 
-PCWSTR GroupOrOwn(PCWSTR group) noexcept { return HasText(group) ? group : kToastGroup; }
+LabelText GroupOrOwn(PCWSTR group) noexcept {
+  return HasText(group) ? LabelText(group) : LabelText(kToastGroup);
+}
 
 } // namespace
 
@@ -121,6 +128,8 @@ HRESULT ToastManager::RemoveToast(ToastId id) {
   LabelCopy label;
   bool labelled = false;
   InterfaceRef<IToastNotification> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
     if (const ToastLabel* found = labels_.Find(id)) {
@@ -128,6 +137,7 @@ HRESULT ToastManager::RemoveToast(ToastId id) {
       labelled = true;
     }
     shown = TakeRemoved(id);
+    identity.emplace(appId_);
   }
   // Without a label of its own (a toast of ShowToast, one shown before
   // the last UnInitializeToasts, or one beyond the labels kept) the toast
@@ -138,7 +148,7 @@ HRESULT ToastManager::RemoveToast(ToastId id) {
     label.Assign(DefaultTag(id), kToastGroup);
   }
   // A failure raised here leaves the label, so that the host may try again.
-  RemoveFromHistory(&shown, shown ? 1 : 0, label.Tag(), label.Group());
+  RemoveFromHistory(&shown, shown ? 1 : 0, *identity, &label.Tag(), &label.Group());
   const ScopedLock hold(lock_);
   labels_.Erase(id);
   return S_OK;
@@ -149,17 +159,21 @@ HRESULT ToastManager::RemoveToastsByTag(PCWSTR tag, PCWSTR group) {
     return E_INVALIDARG;
   }
   // The host's strings, read in place for the call.
-  const PCWSTR groupName = GroupOrOwn(group);
+  const LabelText tagName(tag);
+  const LabelText groupName = GroupOrOwn(group);
   std::optional<ToastId> labelled;
   InterfaceRef<IToastNotification> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
-    labelled = labels_.IdOf(tag, groupName);
+    labelled = labels_.IdOf(tagName, groupName);
     if (labelled) {
       shown = TakeRemoved(*labelled);
     }
+    identity.emplace(appId_);
   }
-  RemoveFromHistory(&shown, shown ? 1 : 0, tag, groupName);
+  RemoveFromHistory(&shown, shown ? 1 : 0, *identity, &tagName, &groupName);
   if (labelled) {
     // By its id: a toast that took the label meanwhile was shown after
     // this call began, and keeps it.
@@ -170,13 +184,16 @@ HRESULT ToastManager::RemoveToastsByTag(PCWSTR tag, PCWSTR group) {
 }
 
 HRESULT ToastManager::RemoveToastGroup(PCWSTR group) {
-  const PCWSTR groupName = GroupOrOwn(group);
+  const LabelText groupName = GroupOrOwn(group);
   std::vector<InterfaceRef<IToastNotification>> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
     shown = TakeRemoved(labels_.InGroup(groupName));
+    identity.emplace(appId_);
   }
-  RemoveFromHistory(shown.data(), shown.size(), nullptr, groupName);
+  RemoveFromHistory(shown.data(), shown.size(), *identity, nullptr, &groupName);
   const ScopedLock hold(lock_);
   labels_.EraseGroup(groupName);
   return S_OK;
@@ -185,14 +202,17 @@ HRESULT ToastManager::RemoveToastGroup(PCWSTR group) {
 HRESULT ToastManager::RemoveAllToasts() {
   // Every recorded toast, of either interface.
   std::vector<InterfaceRef<IToastNotification>> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
     std::vector<ToastId> ids;
     shownToasts_.VisitAscending(
         [&ids](ToastId id, const ToastTable::Toast& /*toast*/) { ids.push_back(id); });
     shown = TakeRemoved(ids);
+    identity.emplace(appId_);
   }
-  RemoveFromHistory(shown.data(), shown.size(), nullptr, nullptr);
+  RemoveFromHistory(shown.data(), shown.size(), *identity, nullptr, nullptr);
   const ScopedLock hold(lock_);
   labels_.Clear();
   return S_OK;
