@@ -64,11 +64,17 @@ void BREVANOTE_CALL CountEvent(void* /*context*/, const BrevanoteToastEvent* /*e
 
 enum Side { kModule, kBare };
 
+// The two sides in the order that `turn` picks. What is done last is the
+// warmest in the caches, so setup and clean-up alternate too, at half the
+// pace of the timed pairs, so that each side is timed after every order.
+std::array<Side, 2> InTurn(long turn) {
+  return turn % 2 == 0 ? std::array<Side, 2>{kModule, kBare} : std::array<Side, 2>{kBare, kModule};
+}
+
 // Times run(side) for both sides, in the order that `turn` picks, and adds
 // the seconds to `spent`.
 template <class Run> void TimePair(long turn, std::array<double, 2>& spent, Run&& run) {
-  for (int half = 0; half < 2; ++half) {
-    const Side side = (turn + half) % 2 == 0 ? kModule : kBare;
+  for (const Side side : InTurn(turn)) {
     const auto start = Clock::now();
     run(side);
     spent[side] += std::chrono::duration<double>(Clock::now() - start).count();
@@ -293,12 +299,14 @@ void ShowContentBenchmark(benchmark::State& state) {
     for (int i = 0; i < kRound; ++i) {
       std::array<Shown, 2> shown;
       TimePair(turn++, spent, [&](Side side) { shown[side] = Show(side); });
-      if (kept == 0) {
-        RemoveToast(shown[kModule].id);
-        BareRemove(shown[kBare].bare, shown[kBare].tag.c_str());
-      } else {
-        HideToast(shown[kModule].id);
-        bench::BareHide(shown[kBare].bare.Get());
+      for (const Side side : InTurn(turn / 2)) {
+        if (side == kModule) {
+          kept == 0 ? static_cast<void>(RemoveToast(shown[kModule].id)) : HideToast(shown[kModule].id);
+        } else if (kept == 0) {
+          BareRemove(shown[kBare].bare, shown[kBare].tag.c_str());
+        } else {
+          bench::BareHide(shown[kBare].bare.Get());
+        }
       }
     }
   }
@@ -315,7 +323,10 @@ void RemoveBenchmark(benchmark::State& state, bool byTag) {
   long turn = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRound; ++i) {
-      std::array<Shown, 2> shown{Show(kModule), Show(kBare)};
+      std::array<Shown, 2> shown;
+      for (const Side side : InTurn(turn / 2)) {
+        shown[side] = Show(side);
+      }
       TimePair(turn++, spent, [&](Side side) {
         if (side == kBare) {
           BareRemove(shown[kBare].bare, shown[kBare].tag.c_str());
