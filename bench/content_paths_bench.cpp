@@ -91,7 +91,7 @@ void Report(benchmark::State& state, const std::array<double, 2>& spent, double 
 // replaces a toast of the same tag and group.
 WideString TagOf(Side side, long number) {
   std::string text = (side == kModule ? "m" : "b") + std::to_string(100000000 + number);
-  return WideString(text.begin(), text.end());
+  return {text.begin(), text.end()};
 }
 
 // --- The bare side ----------------------------------------------------

@@ -44,7 +44,7 @@ protected:
   // What the labels must hold, oldest recorded first.
   std::vector<Recorded> model_;
 
-  static WideString Text(const std::string& text) { return WideString(text.begin(), text.end()); }
+  static WideString Text(const std::string& text) { return {text.begin(), text.end()}; }
 
   CountedHandler& HandlerOf(ToastId id) {
     while (handlers_.size() <= id) {

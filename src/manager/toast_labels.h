@@ -107,8 +107,8 @@ private:
                       std::vector<Slot>& slots) noexcept;
 
   std::vector<Slot> slots_; // empty until the first label
-  std::array<Link, kBuckets> byLabel_;
-  std::array<Link, kBuckets> byId_;
+  std::array<Link, kBuckets> byLabel_{};
+  std::array<Link, kBuckets> byId_{};
   Link oldest_ = kNone;
   Link newest_ = kNone;
   Link free_ = kNone;

@@ -110,10 +110,10 @@ private:
     const std::size_t length = std::min(text.size(), kCapacity - 1);
     std::char_traits<WCHAR>::copy(into, text.data(), length);
     into[length] = 0;
-    return LabelText(into, length);
+    return {into, length};
   }
-  WCHAR tag_[kCapacity];
-  WCHAR group_[kCapacity];
+  WCHAR tag_[kCapacity] = {};
+  WCHAR group_[kCapacity] = {};
   LabelText tagView_;
   LabelText groupView_;
 };
