@@ -102,8 +102,9 @@ private:
                 const ReplacementMark* mark) noexcept;
   // Calls the second interface's handler, with the lock held by the caller.
   void NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
-  // Records a second-interface toast under its label, forgetting the toasts
-  // it replaces and marking their handlers; under the lock.
+  // Records a second-interface toast under its label, forgetting the toast
+  // it replaces (at most one carries a label) and marking its handler;
+  // under the lock.
   void RecordLabelledToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast,
                            const ToastLabelView& label, MarkedHandler handler, const BrevanoteToast& content);
   // Registers the activator's class object, in place of none.
