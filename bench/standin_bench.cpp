@@ -194,15 +194,25 @@ void EventBenchmark(benchmark::State& state, bench::Event event) {
   Report(state, spent, static_cast<double>(iteration) * kBatch);
 }
 
-// The whole teardown with n toasts recorded, per toast: the module's
-// UnInitializeToasts against hiding each toast in turn.
+// The whole teardown with n toasts recorded, per toast, each toast ending
+// inside the timing on both sides: the module's UnInitializeToasts, which
+// hides every recorded toast and lets its table's reference go, against a
+// host that keeps a reference to each toast it showed and, at its end,
+// hides each in turn and lets that reference go. Neither keeps any other
+// (the benchmark keeps none of its own), so each release is the toast's
+// last and its end, with its handler's, is on both clocks; the host's list
+// itself goes after the timing, as the benchmark's own storage.
 void UnInitializeBenchmark(benchmark::State& state) {
   EnsureRecorded(0);
   const auto n = static_cast<std::size_t>(state.range(0));
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    Batches batches = ShowBatches(n, false);
+    Batches batches;
+    for (std::size_t i = 0; i < n; ++i) {
+      batches[kModule].push_back(Show(kModule, nullptr, true));
+      batches[kBare].push_back(Show(kBare, nullptr, true));
+    }
     TimePair(iteration++, spent, [&](Side side) {
       if (side == kModule) {
         UnInitializeToasts();
@@ -317,7 +327,7 @@ std::vector<bench::Ratio> Ratios(const bench::RatioReporter& reporter) {
     overBare("event_failed", n, 1.10);
   }
   for (const long n : kTeardown) {
-    overBare("uninitialize", n, 0);
+    overBare("uninitialize", n, 1.10);
   }
   for (const long work : {0L, 1000L}) {
     const auto name = [work](long threads) {

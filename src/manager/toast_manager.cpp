@@ -138,10 +138,18 @@ void ToastManager::ForgetAll() {
   // hides it, and that event takes the entry out of the table: the walk
   // holds its own reference and carries on from the id, which the table
   // allows for.
-  shownToasts_.VisitAscending([this](ToastId /*id*/, const ToastTable::Toast& toast) {
+  //
+  // Each toast leaves the table once hidden and ends with the walk's
+  // reference, as a host that ends its toasts one by one ends them. The
+  // emptied table keeps its arrays for the next initialization (the
+  // manager's end frees them): freed here, right after the toasts' many
+  // small blocks, an array of 64 KiB or more makes glibc merge all its
+  // small free blocks at once (malloc_consolidate), over a quarter of the
+  // teardown at 10^4 toasts.
+  shownToasts_.VisitAscending([this](ToastId id, const ToastTable::Toast& toast) {
     HideNotification(toast.Get(), appId_.c_str());
+    static_cast<void>(shownToasts_.Take(id));
   });
-  shownToasts_.Clear();
   appId_ = AppIdText(kToastAppId);
 }
 
