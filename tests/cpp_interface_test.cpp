@@ -195,6 +195,9 @@ TEST_F(CppInterfaceTest, EveryFieldOfTheToastReachesTheScreen) {
           .silent()
           .category("im.received")
           .transient()
+          .hint(u"x-kde-origin-name", "Chat")
+          .hint("x-count", brevanote::HintType::UInt32, u"7")
+          .noDefaultAction()
           .progress(brevanote::Progress{0.25}.valueText(u"1/4").status(u"Sending").title(u"Photos")));
   const standin::ContentView view = Latest();
   EXPECT_EQ(view.texts, (std::vector<std::u16string>{u"Alice", u"Tea at four?"}));
@@ -234,6 +237,13 @@ TEST_F(CppInterfaceTest, EveryFieldOfTheToastReachesTheScreen) {
   EXPECT_EQ(view.progress.valueText, u"1/4");
   EXPECT_EQ(view.progress.status, u"Sending");
   EXPECT_EQ(view.progress.title, u"Photos");
+  EXPECT_TRUE(view.noDefaultAction);
+  ASSERT_EQ(view.hints.size(), 2U);
+  EXPECT_EQ(view.hints[0].name, u"x-kde-origin-name");
+  EXPECT_EQ(view.hints[0].type, DesktopHintType::String);
+  EXPECT_EQ(view.hints[0].text, u"Chat");
+  EXPECT_EQ(view.hints[1].type, DesktopHintType::UInt32);
+  EXPECT_EQ(view.hints[1].integer, 7);
   EXPECT_EQ(shown.tag()->utf16(), u"alice");
   EXPECT_EQ(shown.group()->utf16(), u"chat");
 
@@ -248,6 +258,8 @@ TEST_F(CppInterfaceTest, EveryFieldOfTheToastReachesTheScreen) {
   EXPECT_FALSE(bare.progress.present);
   EXPECT_EQ(bare.launch, u"");
   EXPECT_FALSE(bare.silent);
+  EXPECT_FALSE(bare.noDefaultAction);
+  EXPECT_TRUE(bare.hints.empty());
 }
 
 TEST_F(CppInterfaceTest, EventsArriveCopiedWithTheirToastAndTheHandlerMayCallTheExports) {
