@@ -196,14 +196,8 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
     return;
   }
   taken = shownToasts_.Take(id);
-  if (activator_.Active()) {
-    static const WideString noArguments;
-    // A click that the activator delivered already is not told again.
-    if (kind != ToastEventActivated) {
-      matches_->Forget(id);
-    } else if (!matches_->TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
-      return;
-    }
+  if (activator_.Active() && !ForgetActivatorMatch(id, kind, details)) {
+    return;
   }
   if (callback_ != nullptr) {
     try {
@@ -211,11 +205,19 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
     } catch (...) {
       // The host's exception must not unwind into the platform's thread.
     }
-    return;
-  }
-  if (handler_ != nullptr) {
+  } else if (handler_ != nullptr) {
     NotifyHandler(id, kind, details);
   }
+}
+
+bool ToastManager::ForgetActivatorMatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {
+  if (kind != ToastEventActivated) {
+    matches_->Forget(id);
+    return true;
+  }
+  static const WideString noArguments;
+  // A click that the activator delivered already is not told again.
+  return matches_->TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments);
 }
 
 void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {

@@ -100,6 +100,9 @@ private:
   // details and mark for a toast of the first interface.
   void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details,
                 const ReplacementMark* mark) noexcept;
+  // With an activator registered: forgets what the toast's click would have
+  // matched; false for a click that the activator told the host already.
+  bool ForgetActivatorMatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Calls the second interface's handler, with the lock held by the caller.
   void NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Records a second-interface toast under its label, forgetting the toasts
