@@ -2,6 +2,7 @@
 
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/toast_service.h"
+#include "platform/owned_string.h"
 #include "platform/standin/observer.h"
 #include "platform/string_reference.h"
 #include "support/clean_profile.h"
@@ -61,7 +62,8 @@ public:
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  explicit BareHandler(ToastId id = 0) noexcept : id_(id) {}
+  explicit BareHandler(ToastId id = 0, BrevanoteEventHandler detailed = nullptr) noexcept
+      : id_(id), detailed_(detailed) {}
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() noexcept override {
     const ULONG remaining = --references_;
@@ -70,16 +72,49 @@ public:
     }
     return remaining;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/, IInspectable* /*args*/) noexcept override {
-    return Tell(ToastEventActivated);
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/, IInspectable* args) noexcept override {
+    if (detailed_ == nullptr) {
+      return Tell(ToastEventActivated);
+    }
+    // What a host reads of a click: the arguments, kept as long as the call.
+    BrevanoteToastEvent event = Event(ToastEventActivated);
+    OwnedString arguments;
+    WideString text;
+    InterfaceRef<winrt_toast::IToastActivatedEventArgs> activated;
+    if (args != nullptr &&
+        SUCCEEDED(args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(), activated.PutVoid())) &&
+        SUCCEEDED(activated->get_Arguments(arguments.Put()))) {
+      text = arguments.Text();
+      event.arguments = text.c_str();
+    }
+    detailed_(nullptr, &event);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
-                                   winrt_toast::IToastDismissedEventArgs* /*args*/) noexcept override {
-    return Tell(ToastEventDismissed);
+                                   winrt_toast::IToastDismissedEventArgs* args) noexcept override {
+    if (detailed_ == nullptr) {
+      return Tell(ToastEventDismissed);
+    }
+    BrevanoteToastEvent event = Event(ToastEventDismissed);
+    winrt_toast::ToastDismissalReason reason{};
+    if (args != nullptr && SUCCEEDED(args->get_Reason(&reason))) {
+      event.reason = reason;
+    }
+    detailed_(nullptr, &event);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
-                                   winrt_toast::IToastFailedEventArgs* /*args*/) noexcept override {
-    return Tell(ToastEventFailed);
+                                   winrt_toast::IToastFailedEventArgs* args) noexcept override {
+    if (detailed_ == nullptr) {
+      return Tell(ToastEventFailed);
+    }
+    BrevanoteToastEvent event = Event(ToastEventFailed);
+    HRESULT code = E_FAIL;
+    if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code))) {
+      event.errorCode = code;
+    }
+    detailed_(nullptr, &event);
+    return S_OK;
   }
 
 private:
@@ -87,8 +122,21 @@ private:
     bareHost->OnToastEvent(id_, kind);
     return S_OK;
   }
+  BrevanoteToastEvent Event(int32_t kind) const noexcept {
+    static const WCHAR noArguments[] = WIDE("");
+    BrevanoteToastEvent event{};
+    event.size = sizeof(event);
+    event.id = id_;
+    event.kind = kind;
+    event.reason = BrevanoteDismissalUnknown;
+    event.arguments = noArguments;
+    return event;
+  }
   std::atomic<ULONG> references_{1};
   const ToastId id_;
+  // The second interface's handler, told the event's details; null for the
+  // first interface's callback.
+  const BrevanoteEventHandler detailed_;
 };
 
 // Never released to 0: its count starts with a reference of its own.
@@ -164,7 +212,8 @@ void CountingHost::OnToastEvent(ToastId /*id*/, int32_t /*kind*/) {
 
 void SetBareHost(ToastCallback* host) { bareHost = host; }
 
-Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id) {
+Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id,
+               BrevanoteEventHandler detailed) {
   const auto statics = FactoryOf<IToastNotificationManagerStatics>(kManagerClass);
   if (!statics) {
     std::abort();
@@ -207,7 +256,7 @@ Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, To
   const auto factory = FactoryOf<IToastNotificationFactory>(kToastClass);
   Toast toast;
   factory->CreateToastNotification(document.Get(), toast.Put());
-  const auto handler = InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id));
+  const auto handler = InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id, detailed));
   if (id == 0) {
     sharedHandler.AddRef();
   }

@@ -4,9 +4,11 @@
 #include <cstring>
 
 AppIdText::AppIdText(PCWSTR appId) noexcept {
-  for (std::size_t at = 0; at < kMaxAppIdLength && appId[at] != 0; ++at) {
-    text_[at] = appId[at];
+  while (length_ < kMaxAppIdLength && appId[length_] != 0) {
+    text_[length_] = appId[length_];
+    ++length_;
   }
+  text_[length_] = 0;
 }
 
 BrevanoteOptions OptionsOfThisVersion(const BrevanoteOptions& host) noexcept {

@@ -139,17 +139,23 @@ void ToastManager::ForgetAll() {
   // holds its own reference and carries on from the id, which the table
   // allows for.
   shownToasts_.VisitAscending([this](ToastId /*id*/, const ToastTable::Toast& toast) {
-    HideNotification(toast.Get(), appId_.c_str());
+    HideNotification(toast.Get(), appId_);
   });
   shownToasts_.Clear();
   appId_ = AppIdText(kToastAppId);
 }
 
 void ToastManager::HideToast(ToastId id) {
-  const InterfaceRef<IToastNotification> toast = TakeToast(id);
-  if (toast) {
-    HideNotification(toast.Get(), AppId().c_str());
+  const TakenToast taken = TakeToastToHide(id);
+  if (taken.toast) {
+    HideNotification(taken.toast.Get(), taken.appId);
   }
+}
+
+ToastManager::TakenToast ToastManager::TakeToastToHide(ToastId id) {
+  // The toast and the identity in one hold; hidden outside it.
+  const ScopedLock hold(lock_);
+  return {TakeToastLocked(id), appId_};
 }
 
 AppIdText ToastManager::AppId() {
@@ -168,6 +174,10 @@ void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification
 
 InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
   const ScopedLock hold(lock_);
+  return TakeToastLocked(id);
+}
+
+InterfaceRef<IToastNotification> ToastManager::TakeToastLocked(ToastId id) noexcept {
   ForgetClickArguments(id);
   return shownToasts_.Take(id);
 }
@@ -250,7 +260,9 @@ void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails
   handler_(handlerContext_, &event);
 }
 
-void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) {
+namespace {
+// `appId` a PCWSTR or an AppIdText, whose length is known.
+template <class AppId> void HideUnder(IToastNotification* toast, const AppId& appId) {
   try {
     const auto statics =
         GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
@@ -260,6 +272,11 @@ void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) {
     // the screen, and its later events still reach the host.
   }
 }
+} // namespace
+
+void ToastManager::HideNotification(IToastNotification* toast, const AppIdText& appId) { HideUnder(toast, appId); }
+
+void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) { HideUnder(toast, appId); }
 
 void ToastManager::AbandonAtProcessExit() noexcept {
   // No lock: every other thread is already gone, and one of them may have

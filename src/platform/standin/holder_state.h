@@ -22,18 +22,19 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-// One word that says free, held, or held with a sleeper, which a Linux
-// futex sleeps on; the owner and depth beside it make it recursive. The
-// uncontended ways in and out are inline here, since every event and every
-// show takes the lock; the rest is in standin/recursive_lock.cpp.
+// One word that says free or held, which a Linux futex sleeps on, and a
+// count of the threads asleep on it; the owner and depth beside them make
+// it recursive. The uncontended ways in and out are inline here, since
+// every event and every show takes the lock: one exchange in, and out a
+// plain store and a read of the count, where an exchange would order
+// them (about a nanosecond more). The sleepers pay for that order instead
+// (see standin/recursive_lock.cpp).
 struct RecursiveLockState {
   // What tells threads apart for the owner's field.
   using Thread = std::uintptr_t;
 
   static constexpr std::uint32_t kFree = 0;
   static constexpr std::uint32_t kHeld = 1;
-  // Held, and a thread may be asleep on the word: letting go wakes one.
-  static constexpr std::uint32_t kHeldWithSleepers = 2;
 
   // The thread pointer, one register read where the compiler can name it,
   // else pthread_self() (one call): either is unique among running threads
@@ -51,11 +52,21 @@ struct RecursiveLockState {
     return word.compare_exchange_strong(seen, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
   }
   void Give() noexcept {
-    if (word.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) {
+    word.store(kFree, std::memory_order_release);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_relaxed) != 0) {
       WakeOne();
     }
   }
-  void WakeOne() noexcept;
+  // Wakes a sleeper unless one woken already has yet to look: under
+  // contention a wake for every Give would put a system call into every
+  // hold.
+  void WakeOne() noexcept {
+    if (!wakePending.exchange(true, std::memory_order_seq_cst)) {
+      WakeOneNow();
+    }
+  }
+  void WakeOneNow() noexcept;
 
   // ThreadSanitizer is told of every hold as of a reentrant mutex's, so
   // that its reports name the lock and its lock-order checks see it.
@@ -72,6 +83,9 @@ struct RecursiveLockState {
 #endif
 
   std::atomic<std::uint32_t> word{kFree};
+  std::atomic<std::uint32_t> sleepers{0};
+  // A sleeper has been woken and has not yet looked at the word.
+  std::atomic<bool> wakePending{false};
   // The holder's ThisThread(), or 0. Only the holder writes its own here
   // and clears it, so a thread that reads itself holds the lock.
   std::atomic<Thread> owner{0};
