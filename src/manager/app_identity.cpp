@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+// The buffer is written to the terminator, never read past it.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 AppIdText::AppIdText(PCWSTR appId) noexcept {
   while (length_ < kMaxAppIdLength && appId[length_] != 0) {
     text_[length_] = appId[length_];

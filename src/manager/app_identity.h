@@ -19,11 +19,18 @@ class AppIdText {
 public:
   // `appId` keeps the rules below, or is the shared identity.
   explicit AppIdText(PCWSTR appId) noexcept;
+  // The buffer past the terminator is never read, so never written.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
   AppIdText(const AppIdText& other) noexcept { CopyFrom(other); }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  AppIdText(AppIdText&& other) noexcept { CopyFrom(other); }
   AppIdText& operator=(const AppIdText& other) noexcept {
-    CopyFrom(other);
+    if (this != &other) {
+      CopyFrom(other);
+    }
     return *this;
   }
+  AppIdText& operator=(AppIdText&& other) noexcept { return *this = other; }
   ~AppIdText() = default;
   PCWSTR c_str() const noexcept { return text_; }
   std::size_t Length() const noexcept { return length_; }
@@ -35,7 +42,6 @@ private:
   }
 
   std::size_t length_ = 0;
-  // Left unwritten past the terminator.
   WCHAR text_[kMaxAppIdLength + 1];
 };
 

@@ -89,8 +89,11 @@ inline std::size_t ToastTable::Find(ToastId id) const noexcept {
   const std::size_t size = ids_.size();
   if (size != 0) {
     const std::uint64_t fromNewest = std::uint64_t{ids_[size - 1]} - id;
-    if (fromNewest < size && ids_[size - 1 - fromNewest] == id) {
-      return size - 1 - fromNewest;
+    if (fromNewest < size) {
+      const std::size_t at = size - 1 - static_cast<std::size_t>(fromNewest);
+      if (ids_[at] == id) {
+        return at;
+      }
     }
   }
   return FindElsewhere(id);

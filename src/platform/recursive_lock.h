@@ -14,8 +14,8 @@
 // lose the line of the data it guards to them.
 class alignas(64) RecursiveLock {
 public:
-  RecursiveLock() noexcept;
-  ~RecursiveLock();
+  RecursiveLock() noexcept = default;
+  ~RecursiveLock() = default;
 
   RecursiveLock(const RecursiveLock&) = delete;
   RecursiveLock& operator=(const RecursiveLock&) = delete;

@@ -71,6 +71,13 @@ struct RecursiveLockState {
   // ThreadSanitizer is told of every hold as of a reentrant mutex's, so
   // that its reports name the lock and its lock-order checks see it.
 #if defined(BREVANOTE_TSAN)
+  RecursiveLockState() noexcept { __tsan_mutex_create(this, __tsan_mutex_write_reentrant); }
+  ~RecursiveLockState() { __tsan_mutex_destroy(this, 0); }
+  RecursiveLockState(const RecursiveLockState&) = delete;
+  RecursiveLockState& operator=(const RecursiveLockState&) = delete;
+  RecursiveLockState(RecursiveLockState&&) = delete;
+  RecursiveLockState& operator=(RecursiveLockState&&) = delete;
+
   void Locking() noexcept { __tsan_mutex_pre_lock(this, 0); }
   void Locked() noexcept { __tsan_mutex_post_lock(this, 0, 0); }
   void Unlocking() noexcept { __tsan_mutex_pre_unlock(this, 0); }

@@ -36,21 +36,9 @@ long Futex(std::atomic<std::uint32_t>& word, int operation, std::uint32_t value,
 // look, so a wake-up may miss a thread on its way to sleep; the look again
 // bounds what that costs it, and the uncontended way stays without a
 // second ordered step.
-constexpr timespec kLookAgain{0, 1000 * 1000};
+constexpr timespec kLookAgain{0, 1000L * 1000};
 
 } // namespace
-
-RecursiveLock::RecursiveLock() noexcept {
-#if defined(BREVANOTE_TSAN)
-  __tsan_mutex_create(&state_, __tsan_mutex_write_reentrant);
-#endif
-}
-
-RecursiveLock::~RecursiveLock() {
-#if defined(BREVANOTE_TSAN)
-  __tsan_mutex_destroy(&state_, 0);
-#endif
-}
 
 void RecursiveLock::EnterTaken(State::Thread self) noexcept {
   if (state_.owner.load(std::memory_order_relaxed) == self) {

@@ -6,9 +6,6 @@ namespace {
 constexpr unsigned kSpins = 200;
 } // namespace
 
-RecursiveLock::RecursiveLock() noexcept = default;
-RecursiveLock::~RecursiveLock() = default;
-
 void RecursiveLock::EnterTaken(RecursiveLockState::Thread self) noexcept {
   if (state_.owner.load(std::memory_order_relaxed) == self) {
     ++state_.depth;
