@@ -1,8 +1,8 @@
 #include "bench/bench_rig.h"
 
+#include "platform/owned_string.h"
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/toast_service.h"
-#include "platform/owned_string.h"
 #include "platform/standin/observer.h"
 #include "platform/string_reference.h"
 #include "support/clean_profile.h"
@@ -82,7 +82,8 @@ public:
     WideString text;
     InterfaceRef<winrt_toast::IToastActivatedEventArgs> activated;
     if (args != nullptr &&
-        SUCCEEDED(args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(), activated.PutVoid())) &&
+        SUCCEEDED(
+            args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(), activated.PutVoid())) &&
         SUCCEEDED(activated->get_Arguments(arguments.Put()))) {
       text = arguments.Text();
       event.arguments = text.c_str();
@@ -256,7 +257,8 @@ Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, To
   const auto factory = FactoryOf<IToastNotificationFactory>(kToastClass);
   Toast toast;
   factory->CreateToastNotification(document.Get(), toast.Put());
-  const auto handler = InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id, detailed));
+  const auto handler =
+      InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id, detailed));
   if (id == 0) {
     sharedHandler.AddRef();
   }

@@ -117,8 +117,8 @@ Shown Show(Side side, const WCHAR* image, bool timed = false, Interface which = 
     }
   } else {
     static ToastId bareIds = 0;
-    shown.host = bench::BareShow(kTitle, kBody, image, ++bareIds,
-                                 which == Interface::kFirst ? nullptr : QuietHandler);
+    shown.host =
+        bench::BareShow(kTitle, kBody, image, ++bareIds, which == Interface::kFirst ? nullptr : QuietHandler);
     if (!timed) {
       shown.toast = shown.host;
       shown.raised = standin::AsStandinToast(shown.toast.Get());
@@ -338,7 +338,9 @@ void Register() {
   for (const auto& each : events) {
     perRecorded(
         each.name,
-        [event = each.event, which = each.which](benchmark::State& state) { EventBenchmark(state, event, which); },
+        [event = each.event, which = each.which](benchmark::State& state) {
+          EventBenchmark(state, event, which);
+        },
         kRecorded, 10);
   }
   perRecorded("uninitialize", UnInitializeBenchmark, kTeardown, 3);

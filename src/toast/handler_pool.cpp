@@ -1,32 +1,15 @@
 #include "toast/handler_pool.h"
 
+#include "platform/memory_poison.h"
+
 #include <new>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BREVANOTE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BREVANOTE_ASAN 1
-#endif
-#endif
-#if defined(BREVANOTE_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
-// A free slot is poisoned for AddressSanitizer, so that a handler used
-// after its end is still found, as on the heap.
-void Poison([[maybe_unused]] void* slot) noexcept {
-#if defined(BREVANOTE_ASAN)
-  ASAN_POISON_MEMORY_REGION(slot, HandlerPool::kSlotSize);
-#endif
-}
-void Unpoison([[maybe_unused]] void* slot) noexcept {
-#if defined(BREVANOTE_ASAN)
-  ASAN_UNPOISON_MEMORY_REGION(slot, HandlerPool::kSlotSize);
-#endif
-}
+// A free slot is poisoned, so that a handler used after its end is still
+// found, as on the heap.
+void Poison(void* slot) noexcept { PoisonMemory(slot, HandlerPool::kSlotSize); }
+void Unpoison(void* slot) noexcept { UnpoisonMemory(slot, HandlerPool::kSlotSize); }
 } // namespace
 
 void* HandlerPool::Allocate() {
