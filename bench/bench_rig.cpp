@@ -53,7 +53,10 @@ constexpr WCHAR kToastClass[] = WIDE("Windows.UI.Notifications.ToastNotification
 constexpr WCHAR kAppId[] = WIDE("Zalvorink Lab.QRN.Toasts");
 
 // A bare host's delegate: tells the host its toast's id, as the module's
-// handler does. One shared static object serves where the id is not wanted.
+// handler does; kDetailed, the second interface's handler its event's
+// details, and only that one looks for them. One shared static object
+// serves where the id is not wanted.
+template <bool kDetailed>
 class BareHandler final : public winrt_toast::IToastActivatedHandler,
                           public winrt_toast::IToastDismissedHandler,
                           public winrt_toast::IToastFailedHandler {
@@ -73,7 +76,7 @@ public:
     return remaining;
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/, IInspectable* args) noexcept override {
-    if (detailed_ == nullptr) {
+    if constexpr (!kDetailed) {
       return Tell(ToastEventActivated);
     }
     // What a host reads of a click: the arguments, kept as long as the call.
@@ -93,7 +96,7 @@ public:
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
                                    winrt_toast::IToastDismissedEventArgs* args) noexcept override {
-    if (detailed_ == nullptr) {
+    if constexpr (!kDetailed) {
       return Tell(ToastEventDismissed);
     }
     BrevanoteToastEvent event = Event(ToastEventDismissed);
@@ -106,7 +109,7 @@ public:
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
                                    winrt_toast::IToastFailedEventArgs* args) noexcept override {
-    if (detailed_ == nullptr) {
+    if constexpr (!kDetailed) {
       return Tell(ToastEventFailed);
     }
     BrevanoteToastEvent event = Event(ToastEventFailed);
@@ -141,7 +144,7 @@ private:
 };
 
 // Never released to 0: its count starts with a reference of its own.
-BareHandler sharedHandler;
+BareHandler<false> sharedHandler;
 
 template <class Factory, std::size_t Size> InterfaceRef<Factory> FactoryOf(const WCHAR (&name)[Size]) {
   InterfaceRef<Factory> factory;
@@ -257,15 +260,21 @@ Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, To
   const auto factory = FactoryOf<IToastNotificationFactory>(kToastClass);
   Toast toast;
   factory->CreateToastNotification(document.Get(), toast.Put());
-  const auto handler =
-      InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id, detailed));
-  if (id == 0) {
-    sharedHandler.AddRef();
+  const auto registerHandler = [&toast](const auto& handler) {
+    EventRegistrationToken token{};
+    toast->add_Activated(handler.Get(), &token);
+    toast->add_Dismissed(handler.Get(), &token);
+    toast->add_Failed(handler.Get(), &token);
+  };
+  if (detailed != nullptr) {
+    registerHandler(InterfaceRef<BareHandler<true>>::TakeOver(new BareHandler<true>(id, detailed)));
+  } else {
+    if (id == 0) {
+      sharedHandler.AddRef();
+    }
+    registerHandler(
+        InterfaceRef<BareHandler<false>>::TakeOver(id == 0 ? &sharedHandler : new BareHandler<false>(id)));
   }
-  EventRegistrationToken token{};
-  toast->add_Activated(handler.Get(), &token);
-  toast->add_Dismissed(handler.Get(), &token);
-  toast->add_Failed(handler.Get(), &token);
   notifier->Show(toast.Get());
   return toast;
 }
