@@ -138,9 +138,8 @@ void ToastManager::ForgetAll() {
   // hides it, and that event takes the entry out of the table: the walk
   // holds its own reference and carries on from the id, which the table
   // allows for.
-  shownToasts_.VisitAscending([this](ToastId /*id*/, const ToastTable::Toast& toast) {
-    HideNotification(toast.Get(), appId_);
-  });
+  shownToasts_.VisitAscending(
+      [this](ToastId /*id*/, const ToastTable::Toast& toast) { HideNotification(toast.Get(), appId_); });
   shownToasts_.Clear();
   appId_ = AppIdText(kToastAppId);
 }
@@ -274,7 +273,9 @@ template <class AppId> void HideUnder(IToastNotification* toast, const AppId& ap
 }
 } // namespace
 
-void ToastManager::HideNotification(IToastNotification* toast, const AppIdText& appId) { HideUnder(toast, appId); }
+void ToastManager::HideNotification(IToastNotification* toast, const AppIdText& appId) {
+  HideUnder(toast, appId);
+}
 
 void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) { HideUnder(toast, appId); }
 

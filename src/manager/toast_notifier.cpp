@@ -7,7 +7,8 @@ using winrt_toast::IToastNotificationManagerStatics;
 using winrt_toast::IToastNotifier;
 
 namespace {
-InterfaceRef<IToastNotifier> NotifierOf(IToastNotificationManagerStatics* statics, const StringReference& identity) {
+InterfaceRef<IToastNotifier> NotifierOf(IToastNotificationManagerStatics* statics,
+                                        const StringReference& identity) {
   InterfaceRef<IToastNotifier> notifier;
   RaiseIfFailed(statics->CreateToastNotifierWithId(identity.Get(), notifier.Put()));
   return notifier;
