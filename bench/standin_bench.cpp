@@ -1,7 +1,8 @@
 // The module against the bare platform sequence on the native stand-in:
-// ShowToast (text, image), HideToast and each kind of event with n toasts
-// already recorded, UnInitializeToasts per recorded toast, and event
-// dispatch from 1, 2, 4 and 8 platform threads.
+// ShowToast (text, image), HideToast and each kind of event, through the
+// first interface and the second (event_*_content), with n toasts already
+// recorded, UnInitializeToasts per recorded toast, and event dispatch from
+// 1, 2, 4 and 8 platform threads.
 //
 // The machine is shared, so the two sides are measured in pairs: every
 // iteration prepares a batch for each side in the same way and at the same
