@@ -73,6 +73,8 @@ public:
 
   void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
   InterfaceRef<winrt_toast::IToastNotification> TakeToast(ToastId id);
+  // The same with the lock held by the caller.
+  InterfaceRef<winrt_toast::IToastNotification> TakeToastLocked(ToastId id) noexcept;
   void DispatchToastEvent(ToastId id, INT32 kind) noexcept;
   // A second-interface toast's event: nothing reaches the host once `mark`
   // is set.
@@ -93,13 +95,24 @@ private:
   // Drops the callback, hides every recorded toast and clears the table.
   void ForgetAll();
   void EndOwnRuntimeInitialization() noexcept;
+  static void HideNotification(winrt_toast::IToastNotification* toast, const AppIdText& appId);
   static void HideNotification(winrt_toast::IToastNotification* toast, PCWSTR appId);
   // The identity of the current initialization, copied under the lock.
   AppIdText AppId();
+  // A toast taken out of the table to hide, and the identity to hide it
+  // under, both in one hold of the lock.
+  struct TakenToast {
+    InterfaceRef<winrt_toast::IToastNotification> toast;
+    AppIdText appId;
+  };
+  TakenToast TakeToastToHide(ToastId id);
   // Forgets the toast and tells the host, in one hold of the lock; null
   // details and mark for a toast of the first interface.
   void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details,
                 const ReplacementMark* mark) noexcept;
+  // With an activator registered: forgets what the toast's click would have
+  // matched; false for a click that the activator told the host already.
+  bool ForgetActivatorMatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Calls the second interface's handler, with the lock held by the caller.
   void NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Records a second-interface toast under its label, forgetting the toast
