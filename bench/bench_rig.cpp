@@ -1,5 +1,6 @@
 #include "bench/bench_rig.h"
 
+#include "platform/owned_string.h"
 #include "platform/standin/notifications/presenter.h"
 #include "platform/standin/notifications/toast_service.h"
 #include "platform/standin/observer.h"
@@ -52,7 +53,10 @@ constexpr WCHAR kToastClass[] = WIDE("Windows.UI.Notifications.ToastNotification
 constexpr WCHAR kAppId[] = WIDE("Zalvorink Lab.QRN.Toasts");
 
 // A bare host's delegate: tells the host its toast's id, as the module's
-// handler does. One shared static object serves where the id is not wanted.
+// handler does; kDetailed, the second interface's handler its event's
+// details, and only that one looks for them. One shared static object
+// serves where the id is not wanted.
+template <bool kDetailed>
 class BareHandler final : public winrt_toast::IToastActivatedHandler,
                           public winrt_toast::IToastDismissedHandler,
                           public winrt_toast::IToastFailedHandler {
@@ -61,7 +65,8 @@ public:
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  explicit BareHandler(ToastId id = 0) noexcept : id_(id) {}
+  explicit BareHandler(ToastId id = 0, BrevanoteEventHandler detailed = nullptr) noexcept
+      : id_(id), detailed_(detailed) {}
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() noexcept override {
     const ULONG remaining = --references_;
@@ -70,16 +75,50 @@ public:
     }
     return remaining;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/, IInspectable* /*args*/) noexcept override {
-    return Tell(ToastEventActivated);
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/, IInspectable* args) noexcept override {
+    if constexpr (!kDetailed) {
+      return Tell(ToastEventActivated);
+    }
+    // What a host reads of a click: the arguments, kept as long as the call.
+    BrevanoteToastEvent event = Event(ToastEventActivated);
+    OwnedString arguments;
+    WideString text;
+    InterfaceRef<winrt_toast::IToastActivatedEventArgs> activated;
+    if (args != nullptr &&
+        SUCCEEDED(
+            args->QueryInterface(IidOf<winrt_toast::IToastActivatedEventArgs>(), activated.PutVoid())) &&
+        SUCCEEDED(activated->get_Arguments(arguments.Put()))) {
+      text = arguments.Text();
+      event.arguments = text.c_str();
+    }
+    detailed_(nullptr, &event);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
-                                   winrt_toast::IToastDismissedEventArgs* /*args*/) noexcept override {
-    return Tell(ToastEventDismissed);
+                                   winrt_toast::IToastDismissedEventArgs* args) noexcept override {
+    if constexpr (!kDetailed) {
+      return Tell(ToastEventDismissed);
+    }
+    BrevanoteToastEvent event = Event(ToastEventDismissed);
+    winrt_toast::ToastDismissalReason reason{};
+    if (args != nullptr && SUCCEEDED(args->get_Reason(&reason))) {
+      event.reason = reason;
+    }
+    detailed_(nullptr, &event);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* /*sender*/,
-                                   winrt_toast::IToastFailedEventArgs* /*args*/) noexcept override {
-    return Tell(ToastEventFailed);
+                                   winrt_toast::IToastFailedEventArgs* args) noexcept override {
+    if constexpr (!kDetailed) {
+      return Tell(ToastEventFailed);
+    }
+    BrevanoteToastEvent event = Event(ToastEventFailed);
+    HRESULT code = E_FAIL;
+    if (args != nullptr && SUCCEEDED(args->get_ErrorCode(&code))) {
+      event.errorCode = code;
+    }
+    detailed_(nullptr, &event);
+    return S_OK;
   }
 
 private:
@@ -87,12 +126,25 @@ private:
     bareHost->OnToastEvent(id_, kind);
     return S_OK;
   }
+  BrevanoteToastEvent Event(int32_t kind) const noexcept {
+    static const WCHAR noArguments[] = WIDE("");
+    BrevanoteToastEvent event{};
+    event.size = sizeof(event);
+    event.id = id_;
+    event.kind = kind;
+    event.reason = BrevanoteDismissalUnknown;
+    event.arguments = noArguments;
+    return event;
+  }
   std::atomic<ULONG> references_{1};
   const ToastId id_;
+  // The second interface's handler, told the event's details; null for the
+  // first interface's callback.
+  const BrevanoteEventHandler detailed_;
 };
 
 // Never released to 0: its count starts with a reference of its own.
-BareHandler sharedHandler;
+BareHandler<false> sharedHandler;
 
 template <class Factory, std::size_t Size> InterfaceRef<Factory> FactoryOf(const WCHAR (&name)[Size]) {
   InterfaceRef<Factory> factory;
@@ -164,7 +216,8 @@ void CountingHost::OnToastEvent(ToastId /*id*/, int32_t /*kind*/) {
 
 void SetBareHost(ToastCallback* host) { bareHost = host; }
 
-Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id) {
+Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id,
+               BrevanoteEventHandler detailed) {
   const auto statics = FactoryOf<IToastNotificationManagerStatics>(kManagerClass);
   if (!statics) {
     std::abort();
@@ -207,14 +260,21 @@ Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, To
   const auto factory = FactoryOf<IToastNotificationFactory>(kToastClass);
   Toast toast;
   factory->CreateToastNotification(document.Get(), toast.Put());
-  const auto handler = InterfaceRef<BareHandler>::TakeOver(id == 0 ? &sharedHandler : new BareHandler(id));
-  if (id == 0) {
-    sharedHandler.AddRef();
+  const auto registerHandler = [&toast](const auto& handler) {
+    EventRegistrationToken token{};
+    toast->add_Activated(handler.Get(), &token);
+    toast->add_Dismissed(handler.Get(), &token);
+    toast->add_Failed(handler.Get(), &token);
+  };
+  if (detailed != nullptr) {
+    registerHandler(InterfaceRef<BareHandler<true>>::TakeOver(new BareHandler<true>(id, detailed)));
+  } else {
+    if (id == 0) {
+      sharedHandler.AddRef();
+    }
+    registerHandler(
+        InterfaceRef<BareHandler<false>>::TakeOver(id == 0 ? &sharedHandler : new BareHandler<false>(id)));
   }
-  EventRegistrationToken token{};
-  toast->add_Activated(handler.Get(), &token);
-  toast->add_Dismissed(handler.Get(), &token);
-  toast->add_Failed(handler.Get(), &token);
   notifier->Show(toast.Get());
   return toast;
 }

@@ -50,11 +50,20 @@ private:
   std::atomic<long> events_{0};
 };
 
+// A callback that returns at once and touches nothing.
+class QuietHost final : public ToastCallback {
+public:
+  void OnToastEvent(ToastId /*id*/, int32_t /*kind*/) override {}
+};
+
 // The bare side of each comparison, as a host would write it against the
 // platform. Showing registers a handler of the toast's own that tells the
 // host `id`; with id 0, one handler shared by every toast (which then adds
-// no bytes per toast).
-Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id);
+// no bytes per toast). With `detailed`, the handler reads what the second
+// interface's events carry (the arguments, the reason, the error code) and
+// tells `detailed` as the module tells its handler.
+Toast BareShow(const WCHAR* title, const WCHAR* body, const WCHAR* imagePath, ToastId id,
+               BrevanoteEventHandler detailed = nullptr);
 void BareHide(winrt_toast::IToastNotification* toast);
 void SetBareHost(ToastCallback* host);
 

@@ -1,5 +1,6 @@
 // Bytes per recorded toast beyond the platform's objects: the live bytes
-// that n toasts shown through the module hold, less those of the same n
+// (each block's usable size, as the allocator counts it, not the size
+// asked for) that n toasts shown through the module hold, less those of the same n
 // toasts shown by the bare platform sequence, over n. Every allocation of
 // the process goes through a counting operator new of this program.
 //   brevanote_memory_bench [--ratios_out=FILE]
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,25 +20,22 @@ namespace {
 
 std::atomic<long long> liveBytes{0};
 
-// Each block carries its requested size in front of it.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
+// Counted as the allocator counts a block, by its usable size: a request of
+// 32 bytes takes 40 of glibc's heap, and that is what a toast costs a host.
 void* Allocate(std::size_t size) {
-  void* block = std::malloc(size + kHeader);
+  void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) {
     throw std::bad_alloc();
   }
-  *static_cast<std::size_t*>(block) = size;
-  liveBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
-  return static_cast<char*>(block) + kHeader;
+  liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  return block;
 }
 
-void Free(void* pointer) noexcept {
-  if (pointer == nullptr) {
+void Free(void* block) noexcept {
+  if (block == nullptr) {
     return;
   }
-  void* block = static_cast<char*>(pointer) - kHeader;
-  liveBytes.fetch_sub(static_cast<long long>(*static_cast<std::size_t*>(block)), std::memory_order_relaxed);
+  liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
   std::free(block);
 }
 
@@ -62,11 +61,7 @@ namespace {
 constexpr WCHAR kTitle[] = WIDE("Tea");
 constexpr WCHAR kBody[] = WIDE("is ready, in the kitchen");
 
-class QuietHost final : public ToastCallback {
-public:
-  void OnToastEvent(ToastId /*id*/, int32_t /*kind*/) override {}
-};
-QuietHost host;
+bench::QuietHost host;
 
 // Live bytes held by n toasts shown by one side.
 template <class ShowOne> long long BytesHeldBy(std::size_t n, ShowOne show) {

@@ -1,7 +1,8 @@
 // The module against the bare platform sequence on the native stand-in:
-// ShowToast (text, image), HideToast and each kind of event with n toasts
-// already recorded, UnInitializeToasts per recorded toast, and event
-// dispatch from 1, 2, 4 and 8 platform threads.
+// ShowToast (text, image), HideToast and each kind of event, through the
+// first interface and the second (event_*_content), with n toasts already
+// recorded, UnInitializeToasts per recorded toast, and event dispatch from
+// 1, 2, 4 and 8 platform threads.
 //
 // The machine is shared, so the two sides are measured in pairs: every
 // iteration prepares a batch for each side in the same way and at the same
@@ -62,6 +63,28 @@ void EnsureRecorded(std::size_t n) {
 
 enum Side { kModule, kBare };
 
+// Which interface shows the toasts and hears their events: the first
+// (ShowToast and the host's callback) or the second (ShowToastWithContent
+// and the host's handler, told each event's details).
+enum class Interface { kFirst, kSecond };
+
+void BREVANOTE_CALL QuietHandler(void* /*context*/, const BrevanoteToastEvent* /*event*/) {}
+
+// Makes `which` the module's interface for the events that follow; the
+// toasts recorded stay recorded.
+void Use(Interface which) {
+  if (which == Interface::kFirst) {
+    InitializeToasts(&host, u"Brevanote Bench");
+    return;
+  }
+  BrevanoteOptions options{};
+  options.size = sizeof(options);
+  options.shortcutName = u"Brevanote Bench";
+  options.shortcutPolicy = BrevanoteShortcutCreate;
+  options.handler = QuietHandler;
+  InitializeToastsWithOptions(&options);
+}
+
 struct Shown {
   ToastId id = 0;
   // The benchmark's own reference, by which it raises the toast's events,
@@ -76,17 +99,27 @@ struct Shown {
 
 // `timed`: only what the host itself gets back, so that neither side does
 // more than the other (the module's toast is looked up only for events).
-Shown Show(Side side, const WCHAR* image, bool timed = false) {
+Shown Show(Side side, const WCHAR* image, bool timed = false, Interface which = Interface::kFirst) {
   Shown shown;
   if (side == kModule) {
-    ShowToast(kTitle, kBody, image, 0, &shown.id);
+    if (which == Interface::kFirst) {
+      ShowToast(kTitle, kBody, image, 0, &shown.id);
+    } else {
+      BrevanoteToast content{};
+      content.size = sizeof(content);
+      content.title = kTitle;
+      content.body = kBody;
+      content.imagePath = image;
+      ShowToastWithContent(&content, &shown.id);
+    }
     if (!timed) {
       shown.toast = bench::LastShown();
       shown.raised = standin::AsStandinToast(shown.toast.Get());
     }
   } else {
     static ToastId bareIds = 0;
-    shown.host = bench::BareShow(kTitle, kBody, image, ++bareIds);
+    shown.host =
+        bench::BareShow(kTitle, kBody, image, ++bareIds, which == Interface::kFirst ? nullptr : QuietHandler);
     if (!timed) {
       shown.toast = shown.host;
       shown.raised = standin::AsStandinToast(shown.toast.Get());
@@ -109,11 +142,11 @@ using Batches = std::array<std::vector<Shown>, 2>;
 // A batch for each side, shown in turns so that both meet the same heap
 // and caches; in random order, as hides and events come, unless `shuffled`
 // is false (a teardown walks in the order of showing).
-Batches ShowBatches(std::size_t count, bool shuffled = true) {
+Batches ShowBatches(std::size_t count, bool shuffled = true, Interface which = Interface::kFirst) {
   Batches batches;
   for (std::size_t i = 0; i < count; ++i) {
-    batches[kModule].push_back(Show(kModule, nullptr));
-    batches[kBare].push_back(Show(kBare, nullptr));
+    batches[kModule].push_back(Show(kModule, nullptr, false, which));
+    batches[kBare].push_back(Show(kBare, nullptr, false, which));
   }
   for (auto& batch : batches) {
     if (shuffled) {
@@ -175,13 +208,16 @@ void HideBenchmark(benchmark::State& state) {
   Report(state, spent, static_cast<double>(iteration) * kBatch);
 }
 
-void EventBenchmark(benchmark::State& state, bench::Event event) {
+// An event of n recorded toasts' kind through `which` interface: the bare
+// host of the second reads what the module's handler is told.
+void EventBenchmark(benchmark::State& state, bench::Event event, Interface which) {
   EnsureRecorded(static_cast<std::size_t>(state.range(0)));
   bench::SetBareHost(&host);
+  Use(which);
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    Batches batches = ShowBatches(kBatch);
+    Batches batches = ShowBatches(kBatch, true, which);
     TimePair(iteration++, spent, [&](Side side) {
       for (Shown& shown : batches[side]) {
         bench::Raise(shown.raised, event);
@@ -191,18 +227,29 @@ void EventBenchmark(benchmark::State& state, bench::Event event) {
       }
     });
   }
+  Use(Interface::kFirst);
   Report(state, spent, static_cast<double>(iteration) * kBatch);
 }
 
-// The whole teardown with n toasts recorded, per toast: the module's
-// UnInitializeToasts against hiding each toast in turn.
+// The whole teardown with n toasts recorded, per toast, each toast ending
+// inside the timing on both sides: the module's UnInitializeToasts, which
+// hides every recorded toast and lets its table's reference go, against a
+// host that keeps a reference to each toast it showed and, at its end,
+// hides each in turn and lets that reference go. Neither keeps any other
+// (the benchmark keeps none of its own), so each release is the toast's
+// last and its end, with its handler's, is on both clocks; the host's list
+// itself goes after the timing, as the benchmark's own storage.
 void UnInitializeBenchmark(benchmark::State& state) {
   EnsureRecorded(0);
   const auto n = static_cast<std::size_t>(state.range(0));
   std::array<double, 2> spent{};
   long iteration = 0;
   for (auto _ : state) {
-    Batches batches = ShowBatches(n, false);
+    Batches batches;
+    for (std::size_t i = 0; i < n; ++i) {
+      batches[kModule].push_back(Show(kModule, nullptr, true));
+      batches[kBare].push_back(Show(kBare, nullptr, true));
+    }
     TimePair(iteration++, spent, [&](Side side) {
       if (side == kModule) {
         UnInitializeToasts();
@@ -218,12 +265,21 @@ void UnInitializeBenchmark(benchmark::State& state) {
 }
 
 // Events from `threads` platform threads at once, each on toasts of its own,
-// straight into the module's handlers as the platform calls them.
+// straight into the module's handlers as the platform calls them. The rate
+// of n threads is set against one thread's, so the one thread must run as
+// fast as the module lets it, or a slow single thread would flatter the
+// ratio: each thread raises its toasts' events in the order they were
+// shown (as a burst of toasts timing out does, and as their handlers lie
+// in memory), and with work_ns 0 the host's callback returns at once and
+// counts nothing, so that no counter shared by the threads is in the
+// timing. What stays shared is what the module shares: its one lock, held
+// across the callback, and its table.
 void DispatchBenchmark(benchmark::State& state) {
   EnsureRecorded(0);
   const auto threads = static_cast<std::size_t>(state.range(0));
   bench::CountingHost busy(static_cast<double>(state.range(1)));
-  InitializeToasts(&busy, u"Brevanote Bench");
+  bench::QuietHost quiet;
+  InitializeToasts(state.range(1) == 0 ? static_cast<ToastCallback*>(&quiet) : &busy, u"Brevanote Bench");
   for (auto _ : state) {
     std::vector<std::vector<winrt_toast::IToastActivatedHandler*>> handlers(threads);
     // Kept alive here: the end of a toast is the platform's cost, not the event's.
@@ -233,7 +289,6 @@ void DispatchBenchmark(benchmark::State& state) {
         const Shown& shown = toasts.emplace_back(Show(kModule, nullptr));
         own.push_back(shown.raised->AddRefActivatedHandler());
       }
-      std::shuffle(own.begin(), own.end(), shuffler);
     }
     std::atomic<bool> go{false};
     std::atomic<std::size_t> ready{0};
@@ -281,15 +336,24 @@ void Register() {
   perRecorded(
       "show_image", [](benchmark::State& state) { ShowBenchmark(state, kImage); }, kRecorded, 10);
   perRecorded("hide", HideBenchmark, kRecorded, 10);
-  perRecorded(
-      "event_activated", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Activated); },
-      kRecorded, 10);
-  perRecorded(
-      "event_dismissed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Dismissed); },
-      kRecorded, 10);
-  perRecorded(
-      "event_failed", [](benchmark::State& state) { EventBenchmark(state, bench::Event::Failed); }, kRecorded,
-      10);
+  const struct {
+    const char* name;
+    bench::Event event;
+    Interface which;
+  } events[] = {{"event_activated", bench::Event::Activated, Interface::kFirst},
+                {"event_dismissed", bench::Event::Dismissed, Interface::kFirst},
+                {"event_failed", bench::Event::Failed, Interface::kFirst},
+                {"event_activated_content", bench::Event::Activated, Interface::kSecond},
+                {"event_dismissed_content", bench::Event::Dismissed, Interface::kSecond},
+                {"event_failed_content", bench::Event::Failed, Interface::kSecond}};
+  for (const auto& each : events) {
+    perRecorded(
+        each.name,
+        [event = each.event, which = each.which](benchmark::State& state) {
+          EventBenchmark(state, event, which);
+        },
+        kRecorded, 10);
+  }
   perRecorded("uninitialize", UnInitializeBenchmark, kTeardown, 3);
   auto* dispatch = benchmark::RegisterBenchmark("dispatch", DispatchBenchmark);
   for (const long work : {0L, 1000L}) {
@@ -312,12 +376,13 @@ std::vector<bench::Ratio> Ratios(const bench::RatioReporter& reporter) {
     overBare("show_text", n, 0);
     overBare("show_image", n, 0);
     overBare("hide", n, n == 1000 ? 1.10 : (n == 1000000 ? 1.25 : 0));
-    overBare("event_activated", n, 1.10);
-    overBare("event_dismissed", n, 1.10);
-    overBare("event_failed", n, 1.10);
+    for (const char* event : {"event_activated", "event_dismissed", "event_failed"}) {
+      overBare(event, n, 1.10);
+      overBare((std::string(event) + "_content").c_str(), n, 1.10);
+    }
   }
   for (const long n : kTeardown) {
-    overBare("uninitialize", n, 0);
+    overBare("uninitialize", n, 1.10);
   }
   for (const long work : {0L, 1000L}) {
     const auto name = [work](long threads) {

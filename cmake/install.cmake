@@ -23,7 +23,8 @@ install(TARGETS Brevanote EXPORT BrevanoteTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(TARGETS brevanote-toast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-install(FILES ${PROJECT_SOURCE_DIR}/include/brevanote.h ${PROJECT_BINARY_DIR}/include/brevanote_version.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/brevanote.h ${PROJECT_SOURCE_DIR}/include/brevanote.hpp
+              ${PROJECT_BINARY_DIR}/include/brevanote_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 if(BREVANOTE_WINDOWS)

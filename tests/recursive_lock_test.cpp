@@ -57,4 +57,27 @@ TEST(RecursiveLockTest, OneHolderAtATimeNestedHoldsAndEveryWaiterWakes) {
   }
 }
 
+// A waiter that has stopped spinning and sleeps is let in by its holder's
+// last Leave, not by the inner one, and then holds the lock itself.
+TEST(RecursiveLockTest, ASleepingWaiterEntersAtTheHoldersLastLeaveAndNotBefore) {
+  RecursiveLock lock;
+  std::atomic<bool> entered{false};
+  lock.Enter();
+  lock.Enter();
+  std::thread waiter([&] {
+    const ScopedLock hold(lock);
+    entered.store(true);
+  });
+  // Long past the spinning: the waiter sleeps.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  lock.Leave();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(entered.load()) << "entered while the holder held the lock once more";
+  lock.Leave();
+  waiter.join();
+  EXPECT_TRUE(entered.load());
+  // Free again, and this thread's to take.
+  const ScopedLock again(lock);
+}
+
 } // namespace

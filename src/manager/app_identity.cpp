@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+// The buffer is written to the terminator, never read past it.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 AppIdText::AppIdText(PCWSTR appId) noexcept {
-  for (std::size_t at = 0; at < kMaxAppIdLength && appId[at] != 0; ++at) {
-    text_[at] = appId[at];
+  while (length_ < kMaxAppIdLength && appId[length_] != 0) {
+    text_[length_] = appId[length_];
+    ++length_;
   }
+  text_[length_] = 0;
 }
 
 BrevanoteOptions OptionsOfThisVersion(const BrevanoteOptions& host) noexcept {

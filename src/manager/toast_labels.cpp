@@ -3,8 +3,10 @@
 #include "manager/names.h"
 #include "platform/string_reference.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -51,54 +53,152 @@ WideString DefaultTag(ToastId id) {
   return WIDE("bn") + mark + WIDE("-") + digits;
 }
 
-namespace {
-bool Matches(const ToastLabel& label, const WideString* tag, const WideString& group) {
-  return label.group == group && (tag == nullptr || label.tag == *tag);
+ToastLabels::ToastLabels() noexcept {
+  byLabel_.fill(kNone);
+  byId_.fill(kNone);
 }
-} // namespace
 
-std::vector<ToastId> ToastLabels::Put(ToastId id, const ToastLabel& label, MarkedHandler handler) {
-  std::vector<ToastId> replaced;
-  for (const auto& [other, entry] : labels_) {
-    if (other != id && entry.label == label) {
-      replaced.push_back(other);
+std::size_t ToastLabels::HashOf(LabelText tag) noexcept { return std::hash<LabelText>()(tag); }
+
+ToastLabels::Link ToastLabels::FindId(ToastId id) const noexcept {
+  for (Link at = byId_[id % kBuckets]; at != kNone; at = slots_[at].nextSameId) {
+    if (slots_[at].id == id) {
+      return at;
     }
   }
-  labels_[id] = Entry{label, std::move(handler)};
-  for (const ToastId other : replaced) {
-    const auto older = labels_.find(other);
-    if (older->second.handler.mark != nullptr) {
-      older->second.handler.mark->Set();
+  return kNone;
+}
+
+ToastLabels::Link ToastLabels::FindLabel(std::size_t hash, LabelText tag, LabelText group) const noexcept {
+  for (Link at = byLabel_[hash % kBuckets]; at != kNone; at = slots_[at].nextSameHash) {
+    const Slot& slot = slots_[at];
+    if (slot.hash == hash && LabelText(slot.label.tag) == tag && LabelText(slot.label.group) == group) {
+      return at;
     }
-    labels_.erase(older);
   }
-  // The oldest by id; after the counter wraps that is not the oldest shown,
-  // which only makes a very old toast's removal by id a no-op.
-  while (labels_.size() > kKept) {
-    labels_.erase(labels_.begin());
+  return kNone;
+}
+
+void ToastLabels::Unchain(std::array<Link, kBuckets>& buckets, std::size_t bucket, Link at, Link Slot::*next,
+                          std::vector<Slot>& slots) noexcept {
+  Link* link = &buckets[bucket];
+  while (*link != at) {
+    link = &(slots[*link].*next);
+  }
+  *link = slots[at].*next;
+}
+
+void ToastLabels::Unlink(Link at) noexcept {
+  Slot& slot = slots_[at];
+  (slot.older != kNone ? slots_[slot.older].newer : oldest_) = slot.newer;
+  (slot.newer != kNone ? slots_[slot.newer].older : newest_) = slot.older;
+  Unchain(byLabel_, slot.hash % kBuckets, at, &Slot::nextSameHash, slots_);
+  Unchain(byId_, slot.id % kBuckets, at, &Slot::nextSameId, slots_);
+  slot.handler = MarkedHandler{};
+  slot.newer = kNone;
+  slot.older = free_;
+  free_ = at;
+  --size_;
+}
+
+std::optional<ToastId> ToastLabels::Put(ToastId id, const ToastLabelView& label, MarkedHandler handler) {
+  const LabelText tag = label.tag;
+  const LabelText group = label.group;
+  if (slots_.empty()) {
+    slots_.resize(kSlots);
+    for (std::size_t at = 0; at < kSlots; ++at) {
+      slots_[at].older = at + 1 < kSlots ? static_cast<Link>(at + 1) : kNone;
+    }
+    free_ = 0;
+  }
+  // At most kKept slots are in use, so one is free. Its strings are the
+  // only step that may raise, and the slot is still free while they do.
+  const Link at = free_;
+  Slot& slot = slots_[at];
+  slot.label.tag.assign(tag.data(), tag.size());
+  slot.label.group.assign(group.data(), group.size());
+  free_ = slot.older;
+
+  // The same id again (the counter wrapped): the older entry is only
+  // forgotten.
+  if (const Link same = FindId(id); same != kNone) {
+    Unlink(same);
+  }
+  const std::size_t hash = HashOf(tag);
+  std::optional<ToastId> replaced;
+  if (const Link older = FindLabel(hash, tag, group); older != kNone) {
+    const Slot& gone = slots_[older];
+    if (gone.handler.mark != nullptr) {
+      gone.handler.mark->Set();
+    }
+    replaced = gone.id;
+    Unlink(older);
+  }
+
+  slot.label.hasProgress = label.hasProgress;
+  slot.handler = std::move(handler);
+  slot.hash = hash;
+  slot.id = id;
+  slot.older = newest_;
+  slot.newer = kNone;
+  (newest_ != kNone ? slots_[newest_].newer : oldest_) = at;
+  newest_ = at;
+  slot.nextSameHash = byLabel_[hash % kBuckets];
+  byLabel_[hash % kBuckets] = at;
+  slot.nextSameId = byId_[id % kBuckets];
+  byId_[id % kBuckets] = at;
+  ++size_;
+  // The oldest recorded: the latest shown are the ones the notification
+  // center keeps.
+  if (size_ > kKept) {
+    Unlink(oldest_);
   }
   return replaced;
 }
 
 const ToastLabel* ToastLabels::Find(ToastId id) const noexcept {
-  const auto found = labels_.find(id);
-  return found == labels_.end() ? nullptr : &found->second.label;
+  const Link found = FindId(id);
+  return found == kNone ? nullptr : &slots_[found].label;
 }
 
-void ToastLabels::Erase(ToastId id) noexcept { labels_.erase(id); }
+void ToastLabels::Erase(ToastId id) noexcept {
+  if (const Link found = FindId(id); found != kNone) {
+    Unlink(found);
+  }
+}
 
-std::vector<ToastId> ToastLabels::Matching(const WideString* tag, const WideString& group) const {
+std::optional<ToastId> ToastLabels::IdOf(LabelText tag, LabelText group) const noexcept {
+  const Link found = FindLabel(HashOf(tag), tag, group);
+  return found == kNone ? std::nullopt : std::optional<ToastId>(slots_[found].id);
+}
+
+std::vector<ToastId> ToastLabels::InGroup(LabelText group) const {
   std::vector<ToastId> ids;
-  for (const auto& [id, entry] : labels_) {
-    if (Matches(entry.label, tag, group)) {
-      ids.push_back(id);
+  for (Link at = oldest_; at != kNone; at = slots_[at].newer) {
+    if (LabelText(slots_[at].label.group) == group) {
+      ids.push_back(slots_[at].id);
     }
   }
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 
-void ToastLabels::EraseMatching(const WideString* tag, const WideString& group) noexcept {
-  for (auto entry = labels_.begin(); entry != labels_.end();) {
-    entry = Matches(entry->second.label, tag, group) ? labels_.erase(entry) : std::next(entry);
+void ToastLabels::EraseGroup(LabelText group) noexcept {
+  for (Link at = oldest_; at != kNone;) {
+    const Link next = slots_[at].newer;
+    if (LabelText(slots_[at].label.group) == group) {
+      Unlink(at);
+    }
+    at = next;
   }
+}
+
+void ToastLabels::Clear() noexcept {
+  std::vector<Slot>().swap(slots_);
+  byLabel_.fill(kNone);
+  byId_.fill(kNone);
+  oldest_ = kNone;
+  newest_ = kNone;
+  free_ = kNone;
+  size_ = 0;
 }

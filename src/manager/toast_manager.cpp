@@ -138,18 +138,32 @@ void ToastManager::ForgetAll() {
   // hides it, and that event takes the entry out of the table: the walk
   // holds its own reference and carries on from the id, which the table
   // allows for.
-  shownToasts_.VisitAscending([this](ToastId /*id*/, const ToastTable::Toast& toast) {
-    HideNotification(toast.Get(), appId_.c_str());
+  //
+  // Each toast leaves the table once hidden and ends with the walk's
+  // reference, as a host that ends its toasts one by one ends them. The
+  // emptied table keeps its arrays for the next initialization (the
+  // manager's end frees them): freed here, right after the toasts' many
+  // small blocks, an array of 64 KiB or more makes glibc merge all its
+  // small free blocks at once (malloc_consolidate), over a quarter of the
+  // teardown at 10^4 toasts.
+  shownToasts_.VisitAscending([this](ToastId id, const ToastTable::Toast& toast) {
+    HideNotification(toast.Get(), appId_);
+    static_cast<void>(shownToasts_.Take(id));
   });
-  shownToasts_.Clear();
   appId_ = AppIdText(kToastAppId);
 }
 
 void ToastManager::HideToast(ToastId id) {
-  const InterfaceRef<IToastNotification> toast = TakeToast(id);
-  if (toast) {
-    HideNotification(toast.Get(), AppId().c_str());
+  const TakenToast taken = TakeToastToHide(id);
+  if (taken.toast) {
+    HideNotification(taken.toast.Get(), taken.appId);
   }
+}
+
+ToastManager::TakenToast ToastManager::TakeToastToHide(ToastId id) {
+  // The toast and the identity in one hold; hidden outside it.
+  const ScopedLock hold(lock_);
+  return {TakeToastLocked(id), appId_};
 }
 
 AppIdText ToastManager::AppId() {
@@ -168,6 +182,10 @@ void ToastManager::RecordToast(ToastId id, const InterfaceRef<IToastNotification
 
 InterfaceRef<IToastNotification> ToastManager::TakeToast(ToastId id) {
   const ScopedLock hold(lock_);
+  return TakeToastLocked(id);
+}
+
+InterfaceRef<IToastNotification> ToastManager::TakeToastLocked(ToastId id) noexcept {
   ForgetClickArguments(id);
   return shownToasts_.Take(id);
 }
@@ -196,14 +214,8 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
     return;
   }
   taken = shownToasts_.Take(id);
-  if (activator_.Active()) {
-    static const WideString noArguments;
-    // A click that the activator delivered already is not told again.
-    if (kind != ToastEventActivated) {
-      matches_->Forget(id);
-    } else if (!matches_->TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments)) {
-      return;
-    }
+  if (activator_.Active() && !ForgetActivatorMatch(id, kind, details)) {
+    return;
   }
   if (callback_ != nullptr) {
     try {
@@ -211,11 +223,19 @@ void ToastManager::Dispatch(ToastId id, INT32 kind, const ToastEventDetails* det
     } catch (...) {
       // The host's exception must not unwind into the platform's thread.
     }
-    return;
-  }
-  if (handler_ != nullptr) {
+  } else if (handler_ != nullptr) {
     NotifyHandler(id, kind, details);
   }
+}
+
+bool ToastManager::ForgetActivatorMatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {
+  if (kind != ToastEventActivated) {
+    matches_->Forget(id);
+    return true;
+  }
+  static const WideString noArguments;
+  // A click that the activator delivered already is not told again.
+  return matches_->TakeOwnActivation(id, details != nullptr ? details->arguments : noArguments);
 }
 
 void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept {
@@ -248,7 +268,9 @@ void ToastManager::NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails
   handler_(handlerContext_, &event);
 }
 
-void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) {
+namespace {
+// `appId` a PCWSTR or an AppIdText, whose length is known.
+template <class AppId> void HideUnder(IToastNotification* toast, const AppId& appId) {
   try {
     const auto statics =
         GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);
@@ -258,6 +280,13 @@ void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) {
     // the screen, and its later events still reach the host.
   }
 }
+} // namespace
+
+void ToastManager::HideNotification(IToastNotification* toast, const AppIdText& appId) {
+  HideUnder(toast, appId);
+}
+
+void ToastManager::HideNotification(IToastNotification* toast, PCWSTR appId) { HideUnder(toast, appId); }
 
 void ToastManager::AbandonAtProcessExit() noexcept {
   // No lock: every other thread is already gone, and one of them may have

@@ -73,6 +73,8 @@ public:
 
   void RecordToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast);
   InterfaceRef<winrt_toast::IToastNotification> TakeToast(ToastId id);
+  // The same with the lock held by the caller.
+  InterfaceRef<winrt_toast::IToastNotification> TakeToastLocked(ToastId id) noexcept;
   void DispatchToastEvent(ToastId id, INT32 kind) noexcept;
   // A second-interface toast's event: nothing reaches the host once `mark`
   // is set.
@@ -93,19 +95,31 @@ private:
   // Drops the callback, hides every recorded toast and clears the table.
   void ForgetAll();
   void EndOwnRuntimeInitialization() noexcept;
+  static void HideNotification(winrt_toast::IToastNotification* toast, const AppIdText& appId);
   static void HideNotification(winrt_toast::IToastNotification* toast, PCWSTR appId);
   // The identity of the current initialization, copied under the lock.
   AppIdText AppId();
+  // A toast taken out of the table to hide, and the identity to hide it
+  // under, both in one hold of the lock.
+  struct TakenToast {
+    InterfaceRef<winrt_toast::IToastNotification> toast;
+    AppIdText appId;
+  };
+  TakenToast TakeToastToHide(ToastId id);
   // Forgets the toast and tells the host, in one hold of the lock; null
   // details and mark for a toast of the first interface.
   void Dispatch(ToastId id, INT32 kind, const ToastEventDetails* details,
                 const ReplacementMark* mark) noexcept;
+  // With an activator registered: forgets what the toast's click would have
+  // matched; false for a click that the activator told the host already.
+  bool ForgetActivatorMatch(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
   // Calls the second interface's handler, with the lock held by the caller.
   void NotifyHandler(ToastId id, INT32 kind, const ToastEventDetails* details) noexcept;
-  // Records a second-interface toast under its label, forgetting the toasts
-  // it replaces and marking their handlers; under the lock.
+  // Records a second-interface toast under its label, forgetting the toast
+  // it replaces (at most one carries a label) and marking its handler;
+  // under the lock.
   void RecordLabelledToast(ToastId id, const InterfaceRef<winrt_toast::IToastNotification>& toast,
-                           const ToastLabel& label, MarkedHandler handler, const BrevanoteToast& content);
+                           const ToastLabelView& label, MarkedHandler handler, const BrevanoteToast& content);
   // Registers the activator's class object, in place of none.
   void RegisterActivator(REFCLSID classId);
   // Ends the activator's registration and forgets what it matches; the
@@ -122,9 +136,15 @@ private:
       matches_->Forget(id);
     }
   }
-  // Takes the toasts with these ids out of the table and hides them, then
-  // removes `label`'s toasts from the history (all of them for null).
-  void RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag, const WideString* group);
+  // Takes a toast that is removed out of the table and forgets its click
+  // arguments; under the lock.
+  InterfaceRef<winrt_toast::IToastNotification> TakeRemoved(ToastId id) noexcept;
+  std::vector<InterfaceRef<winrt_toast::IToastNotification>> TakeRemoved(const std::vector<ToastId>& ids);
+  // Hides the toasts taken out of the table, then removes the toasts with
+  // this tag and group from the history of `identity` (any tag for a null
+  // one, all of the program's for a null group).
+  void RemoveFromHistory(const InterfaceRef<winrt_toast::IToastNotification>* shown, std::size_t count,
+                         const AppIdText& identity, const LabelText* tag, const LabelText* group);
 
   // One of the two is set after a successful initialization, never both.
   ToastCallback* callback_ = nullptr;

@@ -6,10 +6,21 @@
 using winrt_toast::IToastNotificationManagerStatics;
 using winrt_toast::IToastNotifier;
 
-InterfaceRef<IToastNotifier> CreateToastNotifier(IToastNotificationManagerStatics* statics, PCWSTR appId) {
+namespace {
+InterfaceRef<IToastNotifier> NotifierOf(IToastNotificationManagerStatics* statics,
+                                        const StringReference& identity) {
   InterfaceRef<IToastNotifier> notifier;
-  // The identity's string reference ends with the call.
-  const StringReference identity = StringReference::Of(appId);
   RaiseIfFailed(statics->CreateToastNotifierWithId(identity.Get(), notifier.Put()));
   return notifier;
+}
+} // namespace
+
+InterfaceRef<IToastNotifier> CreateToastNotifier(IToastNotificationManagerStatics* statics, PCWSTR appId) {
+  // The identity's string reference ends with the call.
+  return NotifierOf(statics, StringReference::Of(appId));
+}
+
+InterfaceRef<IToastNotifier> CreateToastNotifier(IToastNotificationManagerStatics* statics,
+                                                 const AppIdText& appId) {
+  return NotifierOf(statics, StringReference(appId.c_str(), appId.Length()));
 }

@@ -11,6 +11,9 @@
 #include "platform/toast_capabilities.h"
 #include "platform/toast_exception.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 using winrt_toast::IToastNotification;
@@ -31,39 +34,29 @@ InterfaceRef<IToastNotificationHistory> History() {
 } // namespace
 
 void ToastManager::RecordLabelledToast(ToastId id, const InterfaceRef<IToastNotification>& toast,
-                                       const ToastLabel& label, MarkedHandler handler,
+                                       const ToastLabelView& label, MarkedHandler handler,
                                        const BrevanoteToast& content) {
   // Released after the lock is let go.
-  std::vector<InterfaceRef<IToastNotification>> replaced;
+  InterfaceRef<IToastNotification> replaced;
   const ScopedLock hold(lock_);
   shownToasts_.Put(id, toast);
   RecordClickArguments(id, &content);
   // The platform replaces a toast with the same tag and group in place; the
   // older one is forgotten, and its handler marked so that an event the
   // platform still raises on it reaches no host.
-  for (const ToastId older : labels_.Put(id, label, std::move(handler))) {
-    ForgetClickArguments(older);
-    replaced.push_back(shownToasts_.Take(older));
+  if (const auto older = labels_.Put(id, label, std::move(handler))) {
+    ForgetClickArguments(*older);
+    replaced = shownToasts_.Take(*older);
   }
 }
 
-void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const WideString* tag,
-                                     const WideString* group) {
-  std::vector<InterfaceRef<IToastNotification>> shown;
-  {
-    const ScopedLock hold(lock_);
-    for (const ToastId id : ids) {
-      ForgetClickArguments(id);
-      if (auto toast = shownToasts_.Take(id)) {
-        shown.push_back(std::move(toast));
-      }
-    }
-  }
+void ToastManager::RemoveFromHistory(const InterfaceRef<IToastNotification>* shown, std::size_t count,
+                                     const AppIdText& identity, const LabelText* tag,
+                                     const LabelText* group) {
   // Off the screen first, as HideToast does, so that each still-shown toast
   // ends with the platform's own Dismissed event.
-  const AppIdText identity = AppId();
-  for (const auto& toast : shown) {
-    HideNotification(toast.Get(), identity.c_str());
+  for (std::size_t at = 0; at < count; ++at) {
+    HideNotification(shown[at].Get(), identity.c_str());
   }
   const auto history = History();
   const StringReference appId = StringReference::Of(identity.c_str());
@@ -71,30 +64,91 @@ void ToastManager::RemoveFromHistory(const std::vector<ToastId>& ids, const Wide
     RaiseIfFailed(history->ClearWithId(appId.Get()));
     return;
   }
-  const StringReference groupName = StringReference::Of(group->c_str());
+  // Both views end at a terminator.
+  const StringReference groupName(group->data(), group->size());
   if (tag == nullptr) {
     RaiseIfFailed(history->RemoveGroupWithId(groupName.Get(), appId.Get()));
     return;
   }
-  const StringReference tagName = StringReference::Of(tag->c_str());
+  const StringReference tagName(tag->data(), tag->size());
   RaiseIfFailed(history->RemoveGroupedTagWithId(tagName.Get(), groupName.Get(), appId.Get()));
 }
 
+InterfaceRef<IToastNotification> ToastManager::TakeRemoved(ToastId id) noexcept {
+  ForgetClickArguments(id);
+  return shownToasts_.Take(id);
+}
+
+std::vector<InterfaceRef<IToastNotification>> ToastManager::TakeRemoved(const std::vector<ToastId>& ids) {
+  std::vector<InterfaceRef<IToastNotification>> shown;
+  shown.reserve(ids.size());
+  for (const ToastId id : ids) {
+    if (auto toast = TakeRemoved(id)) {
+      shown.push_back(std::move(toast));
+    }
+  }
+  return shown;
+}
+
+namespace {
+
+// A label copied out under the lock without allocating: the module's tag
+// and every tag and group a host may give fit.
+class LabelCopy {
+public:
+  void Assign(LabelText tag, LabelText group) noexcept {
+    tagView_ = Copy(tag, tag_);
+    groupView_ = Copy(group, group_);
+  }
+  // Each ends at a terminator.
+  const LabelText& Tag() const noexcept { return tagView_; }
+  const LabelText& Group() const noexcept { return groupView_; }
+
+private:
+  static constexpr std::size_t kCapacity = BREVANOTE_MAX_LABEL_LENGTH + 1;
+  static LabelText Copy(LabelText text, WCHAR (&into)[kCapacity]) noexcept {
+    const std::size_t length = std::min(text.size(), kCapacity - 1);
+    std::char_traits<WCHAR>::copy(into, text.data(), length);
+    into[length] = 0;
+    return {into, length};
+  }
+  WCHAR tag_[kCapacity] = {};
+  WCHAR group_[kCapacity] = {};
+  LabelText tagView_;
+  LabelText groupView_;
+};
+
+LabelText GroupOrOwn(PCWSTR group) noexcept {
+  return HasText(group) ? LabelText(group) : LabelText(kToastGroup);
+}
+
+} // namespace
+
 HRESULT ToastManager::RemoveToast(ToastId id) {
+  LabelCopy label;
+  bool labelled = false;
+  InterfaceRef<IToastNotification> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
+  {
+    const ScopedLock hold(lock_);
+    if (const ToastLabel* found = labels_.Find(id)) {
+      label.Assign(found->tag, found->group);
+      labelled = true;
+    }
+    shown = TakeRemoved(id);
+    identity.emplace(appId_);
+  }
   // Without a label of its own (a toast of ShowToast, one shown before
   // the last UnInitializeToasts, or one beyond the labels kept) the toast
   // is looked for under the module's own tag and group: so a toast that
   // carried them is found, and for any other the history answers that it
   // holds none, which is no error.
-  ToastLabel label{DefaultTag(id), WideString(kToastGroup)};
-  {
-    const ScopedLock hold(lock_);
-    if (const ToastLabel* found = labels_.Find(id)) {
-      label = *found;
-    }
+  if (!labelled) {
+    label.Assign(DefaultTag(id), kToastGroup);
   }
   // A failure raised here leaves the label, so that the host may try again.
-  RemoveFromHistory({id}, &label.tag, &label.group);
+  RemoveFromHistory(&shown, shown ? 1 : 0, *identity, &label.Tag(), &label.Group());
   const ScopedLock hold(lock_);
   labels_.Erase(id);
   return S_OK;
@@ -104,41 +158,61 @@ HRESULT ToastManager::RemoveToastsByTag(PCWSTR tag, PCWSTR group) {
   if (!HasText(tag)) {
     return E_INVALIDARG;
   }
-  const WideString tagName(tag);
-  const WideString groupName = GroupOrDefault(group);
-  std::vector<ToastId> ids;
+  // The host's strings, read in place for the call.
+  const LabelText tagName(tag);
+  const LabelText groupName = GroupOrOwn(group);
+  std::optional<ToastId> labelled;
+  InterfaceRef<IToastNotification> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
-    ids = labels_.Matching(&tagName, groupName);
+    labelled = labels_.IdOf(tagName, groupName);
+    if (labelled) {
+      shown = TakeRemoved(*labelled);
+    }
+    identity.emplace(appId_);
   }
-  RemoveFromHistory(ids, &tagName, &groupName);
-  const ScopedLock hold(lock_);
-  labels_.EraseMatching(&tagName, groupName);
+  RemoveFromHistory(&shown, shown ? 1 : 0, *identity, &tagName, &groupName);
+  if (labelled) {
+    // By its id: a toast that took the label meanwhile was shown after
+    // this call began, and keeps it.
+    const ScopedLock hold(lock_);
+    labels_.Erase(*labelled);
+  }
   return S_OK;
 }
 
 HRESULT ToastManager::RemoveToastGroup(PCWSTR group) {
-  const WideString groupName = GroupOrDefault(group);
-  std::vector<ToastId> ids;
+  const LabelText groupName = GroupOrOwn(group);
+  std::vector<InterfaceRef<IToastNotification>> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
-    ids = labels_.Matching(nullptr, groupName);
+    shown = TakeRemoved(labels_.InGroup(groupName));
+    identity.emplace(appId_);
   }
-  RemoveFromHistory(ids, nullptr, &groupName);
+  RemoveFromHistory(shown.data(), shown.size(), *identity, nullptr, &groupName);
   const ScopedLock hold(lock_);
-  labels_.EraseMatching(nullptr, groupName);
+  labels_.EraseGroup(groupName);
   return S_OK;
 }
 
 HRESULT ToastManager::RemoveAllToasts() {
   // Every recorded toast, of either interface.
-  std::vector<ToastId> ids;
+  std::vector<InterfaceRef<IToastNotification>> shown;
+  // Copied in the same hold.
+  std::optional<AppIdText> identity;
   {
     const ScopedLock hold(lock_);
+    std::vector<ToastId> ids;
     shownToasts_.VisitAscending(
         [&ids](ToastId id, const ToastTable::Toast& /*toast*/) { ids.push_back(id); });
+    shown = TakeRemoved(ids);
+    identity.emplace(appId_);
   }
-  RemoveFromHistory(ids, nullptr, nullptr);
+  RemoveFromHistory(shown.data(), shown.size(), *identity, nullptr, nullptr);
   const ScopedLock hold(lock_);
   labels_.Clear();
   return S_OK;

@@ -9,6 +9,11 @@ namespace {
 constexpr std::size_t kFewestToSqueeze = 16;
 } // namespace
 
+std::size_t ToastTable::FindElsewhere(ToastId id) const noexcept {
+  const std::size_t at = LowerBound(id);
+  return at != ids_.size() && ids_[at] == id ? at : ids_.size();
+}
+
 std::size_t ToastTable::LowerBound(ToastId id) const noexcept {
   const std::size_t size = ids_.size();
   if (size == 0 || id <= ids_[0]) {
@@ -17,10 +22,9 @@ std::size_t ToastTable::LowerBound(ToastId id) const noexcept {
   if (id > ids_[size - 1]) {
     return size;
   }
-  // Ids are recorded one after the other and nothing moves until the next
-  // squeeze, so an id sits at its distance from the newest when it was
-  // recorded after the last squeeze (the toasts whose events come first),
-  // else often at its distance from the first: one probe finds it.
+  // An id sits at its distance from the newest when it was recorded after
+  // the last squeeze (the toasts whose events come first), else often at
+  // its distance from the first: one probe finds it.
   const std::size_t fromNewest = ids_[size - 1] - id;
   if (fromNewest < size && ids_[size - 1 - fromNewest] == id) {
     return size - 1 - fromNewest;
@@ -101,19 +105,6 @@ void ToastTable::Put(ToastId id, Toast toast) {
   const auto offset = static_cast<std::ptrdiff_t>(at);
   ids_.insert(ids_.begin() + offset, id);
   toasts_.insert(toasts_.begin() + offset, std::move(toast));
-}
-
-ToastTable::Toast ToastTable::Take(ToastId id) noexcept {
-  const std::size_t at = LowerBound(id);
-  if (at == ids_.size() || ids_[at] != id || !toasts_[at]) {
-    return {};
-  }
-  Toast taken = std::move(toasts_[at]);
-  ++holes_;
-  if (at + 1 == ids_.size()) {
-    DropTrailingHoles();
-  }
-  return taken;
 }
 
 void ToastTable::DropTrailingHoles() noexcept {

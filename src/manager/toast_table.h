@@ -22,6 +22,7 @@
 #include "platform/winrt_notifications.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
   void Put(ToastId id, Toast toast);
 
   // Takes the entry out and hands over its reference; empty when `id` is
-  // not recorded.
+  // not recorded. Inline, with the lookup of a toast recorded since the
+  // last squeeze (an event's or a hide's usual one): every event takes.
   Toast Take(ToastId id) noexcept;
 
   // Calls visit(id, toast) for every entry in ascending id order, with a
@@ -62,6 +64,10 @@ public:
   bool Empty() const noexcept { return Size() == 0; }
 
 private:
+  // The position of the entry with `id`, or ids_.size() when there is none.
+  std::size_t Find(ToastId id) const noexcept;
+  // The same for an id not at its distance from the newest.
+  std::size_t FindElsewhere(ToastId id) const noexcept;
   // First position whose id is not below `id`.
   std::size_t LowerBound(ToastId id) const noexcept;
   // First live position after the entry with `id`, which sat at `at` when
@@ -75,6 +81,36 @@ private:
   std::vector<Toast> toasts_; // parallel to ids_; empty where a hole is
   std::size_t holes_ = 0;
 };
+
+inline std::size_t ToastTable::Find(ToastId id) const noexcept {
+  // Ids are recorded one after the other and nothing moves until the next
+  // squeeze, so an id recorded after it sits at its distance from the
+  // newest; in 64 bits, so that an id above the newest is far off.
+  const std::size_t size = ids_.size();
+  if (size != 0) {
+    const std::uint64_t fromNewest = std::uint64_t{ids_[size - 1]} - id;
+    if (fromNewest < size) {
+      const std::size_t at = size - 1 - static_cast<std::size_t>(fromNewest);
+      if (ids_[at] == id) {
+        return at;
+      }
+    }
+  }
+  return FindElsewhere(id);
+}
+
+inline ToastTable::Toast ToastTable::Take(ToastId id) noexcept {
+  const std::size_t at = Find(id);
+  if (at == ids_.size() || !toasts_[at]) {
+    return {};
+  }
+  Toast taken = std::move(toasts_[at]);
+  ++holes_;
+  if (at + 1 == ids_.size()) {
+    DropTrailingHoles();
+  }
+  return taken;
+}
 
 template <class Visitor> void ToastTable::VisitAscending(Visitor&& visit) {
   std::size_t at = 0;

@@ -33,16 +33,28 @@ namespace {
 
 constexpr WCHAR kPropertyValueClass[] = WIDE("Windows.Foundation.PropertyValue");
 
-ToastLabel LabelOf(const BrevanoteToast& content, ToastId id) {
-  return ToastLabel{HasText(content.tag) ? WideString(content.tag) : DefaultTag(id),
-                    GroupOrDefault(content.group), content.progress != nullptr};
-}
+// The toast's tag and group: the host's own strings where it named them,
+// read in place, else the module's.
+class LabelOf {
+public:
+  LabelOf(const BrevanoteToast& content, ToastId id)
+      : defaultTag_(HasText(content.tag) ? WideString() : DefaultTag(id)),
+        tag_(HasText(content.tag) ? content.tag : defaultTag_.c_str()),
+        group_(HasText(content.group) ? content.group : kToastGroup) {}
+  PCWSTR Tag() const noexcept { return tag_; }
+  PCWSTR Group() const noexcept { return group_; }
 
-void SetLabel(IToastNotification* toast, const ToastLabel& label) {
+private:
+  WideString defaultTag_;
+  PCWSTR tag_;
+  PCWSTR group_;
+};
+
+void SetLabel(IToastNotification* toast, const LabelOf& label) {
   const auto labelled = InterfaceRef<IToastNotification>(toast).Query<IToastNotification2>();
-  const StringReference tag = StringReference::Of(label.tag.c_str());
+  const StringReference tag = StringReference::Of(label.Tag());
   RaiseIfFailed(labelled->put_Tag(tag.Get()));
-  const StringReference group = StringReference::Of(label.group.c_str());
+  const StringReference group = StringReference::Of(label.Group());
   RaiseIfFailed(labelled->put_Group(group.Get()));
 }
 
@@ -141,7 +153,7 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   auto handler = InterfaceRef<DetailedToastEventHandler>::TakeOver(new DetailedToastEventHandler());
   const ToastId id = handler->GetId();
   handler->KeepInputIds(toast);
-  const ToastLabel label = LabelOf(toast, id);
+  const LabelOf label(toast, id);
   SetLabel(prepared.toast.Get(), label);
   if (toast.expiryMs != 0) {
     SetExpiration(prepared.toast.Get(), toast.expiryMs);
@@ -162,7 +174,9 @@ HRESULT ToastManager::ShowToastWithContent(const BrevanoteToast* content, ToastI
   RegisterAndShow(prepared, handler.Get());
 
   // On screen: always recorded, its id always returned.
-  RecordLabelledToast(id, prepared.toast, label, handler->Marked(), toast);
+  RecordLabelledToast(id, prepared.toast,
+                      ToastLabelView{label.Tag(), label.Group(), toast.progress != nullptr},
+                      handler->Marked(), toast);
   *outId = id;
   return statics.result;
 }

@@ -3,6 +3,7 @@
 #include "manager/toast_manager.h"
 #include "platform/owned_string.h"
 #include "platform/toast_exception.h"
+#include "toast/handler_pool.h"
 #include "toast/toast_id_counter.h"
 
 #include <new>
@@ -28,6 +29,24 @@ void BasicToastEventHandler<kDetail>::KeepInputIds(const BrevanoteToast& toast) 
     static_cast<ToastInputIds*>(this)->Keep(toast);
   } else {
     static_cast<void>(toast); // a first-interface toast has no inputs
+  }
+}
+
+template <ToastEventDetail kDetail> void* BasicToastEventHandler<kDetail>::operator new(std::size_t size) {
+  if constexpr (kDetail == ToastEventDetail::KindOnly) {
+    static_cast<void>(size); // the slot's, as the checks below make sure
+    return TheHandlerPool().Allocate();
+  } else {
+    return ::operator new(size);
+  }
+}
+
+template <ToastEventDetail kDetail>
+void BasicToastEventHandler<kDetail>::operator delete(void* object) noexcept {
+  if constexpr (kDetail == ToastEventDetail::KindOnly) {
+    TheHandlerPool().Free(object);
+  } else {
+    ::operator delete(object);
   }
 }
 
@@ -148,4 +167,6 @@ template class BasicToastEventHandler<ToastEventDetail::Full>;
 // of the first interface; the second's mark and its input ids (null for a
 // toast without inputs) take two more words.
 static_assert(sizeof(ToastEventHandler) == 3 * sizeof(void*) + 8);
+static_assert(sizeof(ToastEventHandler) <= HandlerPool::kSlotSize &&
+              alignof(ToastEventHandler) <= alignof(void*));
 static_assert(sizeof(DetailedToastEventHandler) == 5 * sizeof(void*) + 8);

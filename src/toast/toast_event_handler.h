@@ -12,6 +12,7 @@
 #include "toast/user_input.h"
 
 #include <atomic>
+#include <cstddef>
 #include <type_traits>
 
 // What a handler passes on: the kind alone, or, for a toast of the second
@@ -62,6 +63,11 @@ public:
                                    winrt_toast::IToastDismissedEventArgs* args) noexcept override;
   HRESULT STDMETHODCALLTYPE Invoke(winrt_toast::IToastNotification* sender,
                                    winrt_toast::IToastFailedEventArgs* args) noexcept override;
+
+  // A first-interface handler lives in the module's pool (HandlerPool),
+  // at its size; a second-interface one on the heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* object) noexcept;
 
 private:
   ~BasicToastEventHandler() = default;

@@ -45,10 +45,8 @@ HRESULT ToastManager::UpdateToastProgress(PCWSTR tag, PCWSTR group, const Brevan
   const WideString groupName = GroupOrDefault(group);
   {
     const ScopedLock hold(lock_);
-    for (const ToastId id : labels_.Matching(&tagName, groupName)) {
-      if (!labels_.Find(id)->hasProgress) {
-        return BREVANOTE_ERROR_NOT_FOUND;
-      }
+    if (const auto id = labels_.IdOf(tagName, groupName); id && !labels_.Find(*id)->hasProgress) {
+      return BREVANOTE_ERROR_NOT_FOUND;
     }
   }
   const auto statics = GetActivationFactory<IToastNotificationManagerStatics>(kToastNotificationManagerClass);

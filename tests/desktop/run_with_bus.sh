@@ -22,7 +22,7 @@ fi
 failed=0
 if rig_start_dunst; then
   BREVANOTE_DESKTOP_RIG=dunst timeout "$limit" ctest --test-dir "$build" --output-on-failure \
-    -R '^(DunstTest|ExtendedDunstTest|ProgressDunstTest|ToolDunstTest)\.' || failed=1
+    -R '^(DunstTest|ExtendedDunstTest|ProgressDunstTest|ToolDunstTest|HppDunstTest)\.' || failed=1
 else
   failed=1
 fi

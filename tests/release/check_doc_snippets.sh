@@ -56,6 +56,7 @@ compile() {
 
 # Natively the wide literals are only u"" from C11 on.
 compile readme_first.cpp README.md "In short:" "" "" both c++11 c++17
+compile readme_cpp17.cpp README.md "In C++17, with" "" "" both c++17 c++20
 compile readme_second.c README.md "The second interface, in C:" "" "" windows c89 c99 c11 c++11
 compile readme_second_native.c README.md "The second interface, in C:" "" "" native c11 c++11
 compile hosts_lookup.cpp docs/hosts.md "A host that looks them up itself:" \
@@ -69,5 +70,6 @@ compile hosts_reply.c docs/hosts.md "A complete host with a quick reply" "" "" w
 compile hosts_identity_native.c docs/hosts.md "A complete host with its own identity" "" "" native c11 c++11
 compile hosts_progress.c docs/hosts.md "A complete host with a progress bar" "" "" windows c99 c11 c++11
 compile hosts_activator.c docs/hosts.md "A complete host that a click after exit starts" "" "" windows c99 c11 c++11
+compile hosts_cpp17.cpp docs/hosts.md "A complete host (MinGW: \`x86_64-w64-mingw32-g++ -std=c++17" "" "" both c++17 c++20
 [ "$status" = 0 ] && echo "the documents' code blocks compile in all $count combinations of compiler and language"
 exit "$status"

@@ -13,7 +13,8 @@
 #   natively on the desktop rig (the toast activated through dunst) and for
 #   x64 and x86 under Wine; and once from the sources with add_subdirectory;
 # - hosts for the MSVC ABI (clang, lld-link), C and C++, built through the
-#   installed CMake package with Brevanote.lib, run under Wine;
+#   installed CMake package with Brevanote.lib, run under Wine; and
+#   brevanote.hpp compiled for that ABI, its calls all names of Brevanote.lib;
 # under Wine against the stand-in service, which raises an event on every
 # toast shown (BREVANOTE_STANDIN_EVENT_ON_SHOW). Every host must hear the
 # event for the id that ShowToast gave it. One line per check.
@@ -161,6 +162,8 @@ run_native() {
       'toast <id> activated "action=open"'
     check "native progress_host ($way) on dunst" run_on_rig "$READMES/build/$way/progress_host" \
       'toast <id> activated "action=open"'
+    check "native cpp17_host ($way) on dunst" run_on_rig "$READMES/build/$way/cpp17_host" \
+      'toast <id> activated "action=open"'
   done
   rig_stop
 }
@@ -207,6 +210,19 @@ build_windows_hosts() {
     echo "the CMake package gave the MSVC-ABI hosts another import library than lib/Brevanote.lib"
     return 1
   fi
+  # brevanote.hpp's calls of the exports, as the MSVC ABI names them (on x86
+  # __stdcall's _Name@bytes), are all names that Brevanote.lib defines.
+  local object calls missing
+  object="$(find "$out/msvc" -name 'hpp_use.cpp.obj' | head -n 1)"
+  calls="$("$BREVANOTE_LLVM_NM" --undefined-only --format=just-symbols "$object" | grep -v '^?' |
+           grep -E 'Toast|MetroMode|NotificationSetting' | sort -u)" || { echo "no calls of the exports in $object"; return 1; }
+  missing="$(comm -23 <(printf '%s\n' "$calls") <("$BREVANOTE_LLVM_NM" --defined-only --format=just-symbols \
+             "$tree/lib/Brevanote.lib" 2>/dev/null | sort -u))"
+  if [ -n "$missing" ] || [ "$(wc -l <<<"$calls")" -lt 10 ]; then
+    echo "brevanote.hpp for the MSVC ABI calls what Brevanote.lib does not define:"
+    printf '%s\n' "$missing" "(its calls: $calls)"
+    return 1
+  fi
   "$triple-w64-mingw32-gcc" -std=c99 -municode -Wall -Wextra -pedantic -Werror -I"$tree/include" \
     "$HERE/version_resource.c" -o "$out/version_resource.exe" -lversion -static &&
     wine_build "$arch" "$WORK/wine-$arch" "$ROOT/build/release-windows-$arch" BrevanoteStandin
@@ -232,7 +248,7 @@ stage_windows() {
   # The examples as examples/README.md builds them, named for the way.
   local way host
   for way in examples examples-mingw examples-root-only; do
-    for host in c_host cpp_host extended_host activator_host progress_host; do
+    for host in c_host cpp_host extended_host activator_host progress_host cpp17_host; do
       cp "$READMES/build/$way-$arch/$host.exe" "$target/$way-$host.exe" || return 1
     done
   done
@@ -283,6 +299,8 @@ run_windows() {
         wine_host_hears "$arch" "$wine" 0 "$way-activator_host.exe" 'toast <id> activated "action=open"'
       check "windows-$arch progress_host (MinGW, $way)" \
         wine_host_hears "$arch" "$wine" 0 "$way-progress_host.exe" 'toast <id> activated "action=open"'
+      check "windows-$arch cpp17_host (MinGW, $way)" \
+        wine_host_hears "$arch" "$wine" 0 "$way-cpp17_host.exe" 'toast <id> activated "action=open"'
     done
     check "windows-$arch C host (MSVC ABI, find_package, Brevanote.lib)" \
       wine_host_hears "$arch" "$wine" 1 msvc_c_host.exe "event <id> 1"
@@ -297,6 +315,7 @@ for preset in release-native release-windows-x64 release-windows-x86; do
   check "build and install $preset" install_preset "$preset"
 done
 BREVANOTE_LLVM_DLLTOOL="$(command -v llvm-dlltool || command -v llvm-dlltool-14 || true)"
+BREVANOTE_LLVM_NM="$(command -v llvm-nm || command -v llvm-nm-14 || true)"
 check "installed header under every compiler" "$HERE/check_header.sh" "$INSTALL/release-windows-x64/include"
 check "the code blocks of README.md and docs/hosts.md compile" "$HERE/check_doc_snippets.sh" \
   "$INSTALL/release-windows-x64/include"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Wine suite: builds the host test program and the stand-in service for
-# x64 and x86, creates a private Wine prefix under build/, registers the
+# The Wine suite: builds the host test programs (the exports through
+# LoadLibraryW, and brevanote.hpp's host) and the stand-in service for x64
+# and x86, creates a private Wine prefix under build/, registers the
 # service there, and runs the host against build/windows-<arch>/Brevanote.dll
 # (built beforehand by the windows-x64 and windows-x86 presets).
 # Prints one pass/fail line per arch; exits non-zero when one failed.
@@ -22,6 +23,7 @@ install_arch() {
   # Brevanote.dll alone in its folder: it must need nothing beside it.
   cp "$ROOT/build/windows-$arch/Brevanote.dll" "$target/module/" &&
     cp "$ROOT/build/wine-$arch/brevanote_wine_tests.exe" "$ROOT/build/wine-$arch/BrevanoteStandin.dll" \
+       "$ROOT/build/wine-$arch/brevanote_hpp_wine_tests.exe" \
        "$ROOT/build/wine-$arch/BrevanoteActivationPS.dll" "$target/"
 }
 
@@ -30,6 +32,14 @@ run_arch() {
   # Programs run from drive C: started from Z: Wine prints "Read access denied".
   (cd "$WINEPREFIX/drive_c/tests/$arch" &&
      timeout 300 "$wine" "$TESTS\\$arch\\brevanote_wine_tests.exe" "${@:3}")
+}
+
+# brevanote.hpp's host, which binds Brevanote.dll by its import library:
+# the module's folder on its PATH, the service beside it (the one registered).
+run_hpp_arch() {
+  local arch="$1" wine="$2"
+  (cd "$WINEPREFIX/drive_c/tests/$arch" &&
+     WINEPATH="$TESTS\\$arch\\module" timeout 300 "$wine" "$TESTS\\$arch\\brevanote_hpp_wine_tests.exe")
 }
 
 # The activation cases in which COM starts a server hang for an x86 client
@@ -86,8 +96,15 @@ for arch in x64 x86; do
     echo "Wine suite $arch: FAILED"
     status=1
   fi
-  # brevanote-toast.exe, unless the run was narrowed to some cases.
+  # brevanote.hpp's host and brevanote-toast.exe, unless the run was
+  # narrowed to some cases.
   if [ "$#" = 0 ]; then
+    if run_hpp_arch "$arch" "$wine"; then
+      echo "Wine brevanote.hpp host $arch: passed"
+    else
+      echo "Wine brevanote.hpp host $arch: FAILED"
+      status=1
+    fi
     if wine_toast_tool "$arch" "$wine" "$view"; then
       echo "Wine brevanote-toast $arch: passed"
     else

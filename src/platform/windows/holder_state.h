@@ -5,11 +5,28 @@
 
 #include "platform/windows/windows_platform.h"
 
+#include <atomic>
 #include <string>
 
-// A critical section with a spin count.
+// A slim reader/writer lock, taken exclusively, with the owner and depth
+// beside it that make it recursive. It needs neither making nor ending.
 struct RecursiveLockState {
-  CRITICAL_SECTION section{};
+  // A thread's id; no thread's is 0.
+  using Thread = DWORD;
+
+  static Thread ThisThread() noexcept { return GetCurrentThreadId(); }
+  bool TryTake() noexcept { return TryAcquireSRWLockExclusive(&lock) != 0; }
+  void Give() noexcept { ReleaseSRWLockExclusive(&lock); }
+  void Locking() noexcept {}
+  void Locked() noexcept {}
+  void Unlocking() noexcept {}
+  void Unlocked() noexcept {}
+
+  SRWLOCK lock = SRWLOCK_INIT;
+  // The holder's id, or 0. Only the holder writes its own id here and
+  // clears it, so a thread that reads itself holds the lock.
+  std::atomic<Thread> owner{0};
+  unsigned depth = 0; // written by the holder only
 };
 
 // The count rides in a thread-local slot's pointer value.

@@ -1,14 +1,27 @@
 #include "platform/recursive_lock.h"
 
 namespace {
-// The spin count the Windows heap uses for its own critical sections.
-constexpr DWORD kSpins = 4000;
+// A few microseconds of waiting, as on the stand-in: a short hold ends
+// within it, and a waiter that sleeps at once pays a kernel round trip.
+constexpr unsigned kSpins = 200;
 } // namespace
 
-RecursiveLock::RecursiveLock() noexcept {
-  // Cannot fail on Windows Vista and later.
-  static_cast<void>(InitializeCriticalSectionAndSpinCount(&state_.section, kSpins));
+void RecursiveLock::EnterTaken(RecursiveLockState::Thread self) noexcept {
+  if (state_.owner.load(std::memory_order_relaxed) == self) {
+    ++state_.depth;
+    return;
+  }
+  // Spins on a read of the owner, not on the lock's own word, so that
+  // waiters do not take the holder's cache line from it; tries again once
+  // it looks free, and sleeps in the lock after that.
+  bool held = false;
+  for (unsigned spin = 0; !held && spin < kSpins; ++spin) {
+    YieldProcessor();
+    held = state_.owner.load(std::memory_order_relaxed) == 0 && state_.TryTake();
+  }
+  if (!held) {
+    AcquireSRWLockExclusive(&state_.lock);
+  }
+  state_.owner.store(self, std::memory_order_relaxed);
+  state_.depth = 1;
 }
-RecursiveLock::~RecursiveLock() { DeleteCriticalSection(&state_.section); }
-void RecursiveLock::Enter() noexcept { EnterCriticalSection(&state_.section); }
-void RecursiveLock::Leave() noexcept { LeaveCriticalSection(&state_.section); }
