@@ -469,6 +469,11 @@ typedef struct BrevanoteToast {
                               click on the toast's body activates nothing (as
                               notify-send without actions); Windows: a click there
                               always activates */
+  int32_t bodyMarkup;      /* nonzero: the body (and a progress bar's texts) is the
+                              freedesktop server's markup ("<b>", "<i>", "<a href>"),
+                              sent as it stands, as notify-send sends its body;
+                              zero: plain text, escaped for a server that reads
+                              markup. Windows shows the body as written */
 } BrevanoteToast;
 
 /* sizeof(BrevanoteToast) of the first version, which ended at `silent`:

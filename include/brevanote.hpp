@@ -568,6 +568,9 @@ public:
   // No "default" action on Linux: a click on the body activates nothing
   // (Windows always activates on a click).
   Toast& noDefaultAction(bool none = true) { return Flag(noDefaultAction_, none); }
+  // The body (and the bar's texts) as the Linux server's markup ("<b>"),
+  // sent as it stands; Windows shows it as written.
+  Toast& bodyMarkup(bool markup = true) { return Flag(bodyMarkup_, markup); }
 
 private:
   friend class Session;
@@ -612,6 +615,7 @@ private:
       toast.desktopHints = hints_.empty() ? nullptr : hints_.data();
       toast.desktopHintCount = static_cast<std::uint32_t>(hints_.size());
       toast.noDefaultAction = from.noDefaultAction_;
+      toast.bodyMarkup = from.bodyMarkup_;
       bool besideAny = false;
       for (const Button& each : from.buttons_) {
         buttons_.push_back({each.label.c_str(), each.arguments.c_str()});
@@ -697,6 +701,7 @@ private:
   std::optional<Progress> progress_;
   std::vector<Hint> hints_;
   std::int32_t noDefaultAction_ = 0;
+  std::int32_t bodyMarkup_ = 0;
 };
 
 // How a Session initializes: InitializeToastsWithOptions's fields and the

@@ -1,6 +1,7 @@
 // The file of shown labels that a later process finds a tagged toast by:
 // what it keeps and for which server, how far it grows, and that only a
 // sound file of the user's own, in a folder of the user's own, is read.
+#include "platform/standin/desktop/progress_call.h"
 #include "platform/standin/desktop/shown_labels.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,35 @@ TEST_F(ShownLabelsTest, StoredCallsAreKeptExactlyAndWithinTheBounds) {
   EXPECT_EQ(FindShownLabel("app", "t" + std::to_string(newest), "g").call, largest);
   EXPECT_EQ(Find("t3"), 0u);
   EXPECT_EQ(Find("bar"), 0u);
+}
+
+// What a progress update of another process sends again: every hint of
+// its own type, the markup flag, but not the showing process's pid.
+TEST(StoredProgressCallTest, HintsOfEveryTypeAndTheMarkupFlagReadBackAsStored) {
+  standin::ProgressCall base;
+  base.call.summary = "backup.tar";
+  base.call.body = "<b>To</b> the disk";
+  base.call.numberHints = {{"x-small", std::int16_t{-3}},
+                           {"x-port", std::uint16_t{8080}},
+                           {"x-count", std::uint32_t{4294967295u}},
+                           {"x-total", std::int64_t{-9000000000}},
+                           {"x-big", std::uint64_t{18446744073709551615u}},
+                           {"x-ratio", 0.1}};
+  base.bodyMarkup = true;
+  base.title = "Backup";
+  const std::optional<standin::ProgressCall> read =
+      standin::ReadProgressCall(standin::StoreProgressCall(base));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->call.numberHints, base.call.numberHints);
+  EXPECT_TRUE(read->bodyMarkup);
+  EXPECT_EQ(read->call.body, base.call.body);
+  base.bodyMarkup = false;
+  base.call.numberHints["sender-pid"] = std::int64_t{42};
+  const std::optional<standin::ProgressCall> plain =
+      standin::ReadProgressCall(standin::StoreProgressCall(base));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_FALSE(plain->bodyMarkup);
+  EXPECT_EQ(plain->call.numberHints.count("sender-pid"), 0u) << "an update's process is another";
 }
 
 // A file written before unpaired surrogates were kept still reads: U+FFFD

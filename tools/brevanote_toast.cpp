@@ -261,13 +261,16 @@ DesktopHints HintsOf(const Options& options) {
   }
 #endif
   for (const HintArgument& hint : options.hints) {
-    // A name once: the later takes the place of the earlier.
+    // A name once: the later takes the place of the earlier; an empty
+    // string takes the hint away, as libnotify sends none for it.
     const auto same = std::find_if(given.begin(), given.end(),
                                    [&](const HintArgument& each) { return each.name == hint.name; });
     if (same != given.end()) {
       given.erase(same);
     }
-    given.push_back(hint);
+    if (hint.type != BrevanoteHintString || !hint.value.empty()) {
+      given.push_back(hint);
+    }
   }
   DesktopHints out;
   for (const HintArgument& hint : given) {
@@ -379,6 +382,8 @@ int ShowOne(const ModuleExports& module, const Options& options, Reporter& repor
   // As notify-send: a click on the body means nothing unless --launch
   // gives it a meaning.
   toast.noDefaultAction = options.launchGiven ? 0 : 1;
+  // The body as notify-send sends it: markup for a server that reads it.
+  toast.bodyMarkup = 1;
 
   ToastId id = 0;
   const BrevanoteHRESULT shown = module.showToastWithContent(&toast, &id);

@@ -133,9 +133,21 @@ bool ParseSeconds(const char* text, double& seconds) {
   return *end == 0 && std::isfinite(seconds) && seconds <= kLongestWaitSeconds;
 }
 
-bool Named(const char* value, const char* const names[], std::size_t count, std::int32_t& index) {
+// ASCII letters alike in either case.
+bool SameInAnyCase(const char* a, const char* b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (lower(*a) != lower(*b)) {
+      return false;
+    }
+  }
+  return *a == *b;
+}
+
+bool Named(const char* value, const char* const names[], std::size_t count, std::int32_t& index,
+           bool anyCase = false) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (std::strcmp(value, names[i]) == 0) {
+    if (anyCase ? SameInAnyCase(value, names[i]) : std::strcmp(value, names[i]) == 0) {
       index = static_cast<std::int32_t>(i);
       return true;
     }
@@ -228,6 +240,32 @@ bool InputOf(const char* value, const std::vector<TextInput>& taken, TextInput& 
   return true;
 }
 
+// The path of a file:// URI (its %XX escapes decoded), else the value as
+// it stands.
+std::string FileOfUri(const char* value) {
+  constexpr char kScheme[] = "file://";
+  if (std::strncmp(value, kScheme, sizeof(kScheme) - 1) != 0) {
+    return value;
+  }
+  std::string path;
+  for (const char* at = value + sizeof(kScheme) - 1; *at != 0; ++at) {
+    const auto hex = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : -1;
+    };
+    if (*at == '%' && hex(at[1]) >= 0 && hex(at[2]) >= 0) {
+      path += static_cast<char>(hex(at[1]) * 16 + hex(at[2]));
+      at += 2;
+    } else {
+      path += *at;
+    }
+  }
+  // "file://host/path" names another machine's file: left as it stands.
+  return path.empty() || path[0] == '/' ? path : std::string(value);
+}
+
 // A picture's file: an icon theme's name is looked up. False after a
 // message.
 bool Picture(const char* value, Text& picture) {
@@ -278,8 +316,9 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
   case kBody:
     return Once("the body", given.body, options.body, value);
   case 'i':
-    // As given: the module tells a file from an icon theme's name.
-    options.icon = FromUtf8(value);
+    // As given: the module tells a file from an icon theme's name; a
+    // file:// URI is the file it names.
+    options.icon = FromUtf8(FileOfUri(value).c_str());
     return true;
   case kImage:
     return Picture(value, options.image);
@@ -297,7 +336,8 @@ bool Apply(int option, const char* value, Options& options, Given& given) {
   case kAppId:
     return AppId(value, options.appId);
   case 'u':
-    if (!Named(value, kUrgencies, 3, index)) {
+    // In any case, as notify-send takes it.
+    if (!Named(value, kUrgencies, 3, index, true)) {
       PrintFailure(std::string("--urgency is low, normal or critical, not '") + value + "'");
       return false;
     }

@@ -180,6 +180,7 @@ class Toast(ctypes.Structure):
         ("desktopHints", ctypes.POINTER(DesktopHint)),
         ("desktopHintCount", ctypes.c_uint32),
         ("noDefaultAction", ctypes.c_int32),
+        ("bodyMarkup", ctypes.c_int32),
         # A later version's fields go here, in the header's order; `size`
         # (sizeof this struct) then covers them and the module reads them.
     ]

@@ -139,6 +139,7 @@ def toast_struct(title, body, options, keep):
         toast.desktopHints = keep.array(_abi.DesktopHint, hints)
         toast.desktopHintCount = len(hints)
     toast.noDefaultAction = int(bool(options.get("no_default_action")))
+    toast.bodyMarkup = int(bool(options.get("body_markup")))
     # A later version's options are set here, beside their fields in _abi.
     return toast
 
@@ -146,4 +147,4 @@ def toast_struct(title, body, options, keep):
 TOAST_OPTIONS = frozenset((
     "buttons", "tag", "group", "image", "expire", "attribution", "launch", "duration", "scenario", "silent",
     "category", "transient", "inputs", "hero_image", "app_logo", "app_logo_circle", "priority",
-    "never_expire", "progress", "hints", "no_default_action"))
+    "never_expire", "progress", "hints", "no_default_action", "body_markup"))

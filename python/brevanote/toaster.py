@@ -191,7 +191,7 @@ class Toaster:
         (seconds), attribution, launch (a click's arguments), duration,
         scenario, silent, category, transient, inputs (TextBox, Selection),
         hero_image, app_logo, app_logo_circle, priority, never_expire,
-        progress (a Progress; needs a tag), hints, no_default_action.
+        progress (a Progress; needs a tag), hints, no_default_action, body_markup.
         on_event: a callable given this toast's event, on the module's
         thread (in this call, when the event came before it returned)."""
         unknown = set(options) - _structs.TOAST_OPTIONS

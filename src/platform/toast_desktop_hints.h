@@ -40,6 +40,7 @@ struct ToastDesktopHints {
   bool lowPriority = false;
   bool neverExpire = false;
   bool noDefaultAction = false;       // a click on the body activates nothing
+  bool bodyMarkup = false;            // the body is the server's markup, sent as it stands
   const DesktopHint* hints = nullptr; // hintCount of them
   UINT32 hintCount = 0;
 };

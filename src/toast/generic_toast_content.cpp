@@ -200,6 +200,9 @@ BrevanoteToast ToastOfThisVersion(const BrevanoteToast& host) noexcept {
   if (given < offsetof(BrevanoteToast, noDefaultAction) + sizeof(toast.noDefaultAction)) {
     toast.noDefaultAction = 0;
   }
+  if (given < offsetof(BrevanoteToast, bodyMarkup) + sizeof(toast.bodyMarkup)) {
+    toast.bodyMarkup = 0;
+  }
   return toast;
 }
 

@@ -107,13 +107,14 @@ void SetDesktopHints(IToastNotification* toast, const BrevanoteToast& content) {
   hints.lowPriority = content.priority == BrevanotePriorityLow;
   hints.neverExpire = content.neverExpire != 0;
   hints.noDefaultAction = content.noDefaultAction != 0;
+  hints.bodyMarkup = content.bodyMarkup != 0;
   std::vector<DesktopHint> own;
   if (content.desktopHintCount > 0) {
     own = ReadDesktopHints(content);
     hints.hints = own.data();
     hints.hintCount = static_cast<UINT32>(own.size());
   }
-  if (hints.appLogo || hints.lowPriority || hints.neverExpire || hints.noDefaultAction ||
+  if (hints.appLogo || hints.lowPriority || hints.neverExpire || hints.noDefaultAction || hints.bodyMarkup ||
       hints.hintCount > 0) {
     RaiseIfFailed(SetToastDesktopHints(toast, hints));
   }

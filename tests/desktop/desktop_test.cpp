@@ -862,7 +862,8 @@ TEST_F(ExtendedServerTest, TheHostsHintsTakeThePlaceOfTheModulesAndNoDefaultActi
       {u"x-flag", BrevanoteHintBoolean, u"false"},
       {u"x-text", BrevanoteHintString, u"Grüße"},
   };
-  BrevanoteToast toast = Rich(u"Ask", u"Now?");
+  BrevanoteToast toast = Rich(u"Ask", u"<b>Now</b> & then?");
+  toast.bodyMarkup = 1;
   toast.priority = BrevanotePriorityHigh;
   toast.category = u"im.received";
   toast.buttons = &yes;
@@ -874,6 +875,7 @@ TEST_F(ExtendedServerTest, TheHostsHintsTakeThePlaceOfTheModulesAndNoDefaultActi
   ASSERT_EQ(server_.NotifyCalls().size(), 1u);
   const standin::NotifyCall call = server_.NotifyCalls()[0].call;
   EXPECT_EQ(call.actions, (std::vector<std::string>{"yes", "Yes"}));
+  EXPECT_EQ(call.body, "<b>Now</b> & then?") << "markup as it stands, on a server that reads it";
   EXPECT_EQ(call.byteHints, (std::map<std::string, std::uint8_t>{{"urgency", 1}}));
   EXPECT_EQ(call.int32Hints, (std::map<std::string, std::int32_t>{{"category", 7}}));
   EXPECT_EQ(call.hints.count("category"), 0u);

@@ -15,7 +15,12 @@
 // - an icon's file: notify-send sends the path as given, brevanote-toast a
 //   file:// URI of the absolute path (compared: the same file);
 // - sender-pid's value, each its own process (compared: both int64);
-// - the words of a message on stderr (compared: whether there is one).
+// - the words of a message on stderr (compared: whether there is one);
+// - -t below -1: notify-send sends it as given, brevanote-toast -1, the
+//   protocol's one negative (the server's own time), as the module keeps
+//   an expiration;
+// - -a '': notify-send sends an empty app_name; the module's identity
+//   needs a name, and brevanote-toast gives its own.
 #include "desktop/polling.h"
 #include "desktop/test_server.h"
 #include "desktop/tool_environment.h"
@@ -381,10 +386,8 @@ const Row kRows[] = {
     {"Expire3000", {{"-t", "3000", "T"}}},
     {"ExpireNever", {{"-t", "0", "T"}}},
     {"ExpireServersDefault", {{"-t", "-1", "T"}}},
-    {"ExpireNegative", {{"-t", "-5", "T"}}},
     {"ExpireNotANumber", {{"-t", "soon", "T"}}},
     {"AppName", {{"-a", "Backup Job", "T"}}},
-    {"AppNameEmpty", {{"-a", "", "T"}}},
     {"IconNameOfNoTheme", {{"-i", "bn-no-such-icon", "T"}}},
     {"IconAbsoluteFile", {{"-i", "{dir}/cup.png", "T"}}, kStays, {"cup.png"}},
     {"IconRelativeFilePresent", {{"-i", "rel.png", "T"}}, kStays, {"rel.png"}},

@@ -194,7 +194,7 @@ TEST_F(ToolServerTest, EachOptionShapesTheNotifyCall) {
       {{"--title=Tea", "--body", "<b>now</b>", "--attribution", "via cron"},
        [](const standin::NotifyCall& call) {
          EXPECT_EQ(call.summary, "Tea");
-         EXPECT_EQ(call.body, "&lt;b&gt;now&lt;/b&gt;\nvia cron");
+         EXPECT_EQ(call.body, "<b>now</b>\nvia cron") << "markup as it stands, as notify-send sends it";
        }},
       {{"-a", "Backup", "T"}, [](const standin::NotifyCall& call) { EXPECT_EQ(call.appName, "Backup"); }},
       {{"--app-name=Backup Job", "T"},

@@ -786,7 +786,9 @@ void EscapeBody(const Desktop& desktop, NotifyCall& call) {
 NotifyCall UpdateCall(const Desktop& desktop, const OnServer& toast, const ContentView::Progress& progress) {
   NotifyCall call = WithProgress(*toast.progress, progress);
   call.replacesId = toast.id;
-  EscapeBody(desktop, call);
+  if (!toast.progress->bodyMarkup) {
+    EscapeBody(desktop, call);
+  }
   return call;
 }
 
@@ -930,7 +932,9 @@ INT32 UpdateOtherProcessToast(const std::string& appId, const WideString& tag, c
   const auto pending = std::make_shared<PendingShow>();
   {
     const std::lock_guard<std::mutex> hold(desktop.mutex);
-    EscapeBody(desktop, call);
+    if (!base->bodyMarkup) {
+      EscapeBody(desktop, call);
+    }
     desktop.pending.push_back(pending);
   }
   bus->Notify(std::move(call), [pending, id = shown.id, raw = bus.get()](const BusReply& reply) {
@@ -994,7 +998,7 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
     prepared = CallFor(content, appId, server);
     std::optional<ProgressCall> progress;
     if (content.progress.present) {
-      progress = ProgressCall{prepared.call, Narrow(content.progress.title)};
+      progress = ProgressCall{prepared.call, Narrow(content.progress.title), content.bodyMarkup};
       prepared.call = WithProgress(*progress, content.progress);
       storedCall = StoreProgressCall(*progress);
     }
@@ -1017,7 +1021,9 @@ HRESULT ShowOnDesktop(PresentedToast& toast, const ContentView& content, const s
     if (!bus) {
       unavailable = desktop.unavailable;
     } else {
-      EscapeBody(desktop, prepared.call);
+      if (!content.bodyMarkup) {
+        EscapeBody(desktop, prepared.call);
+      }
       prepared.call.replacesId = ReplacedId(desktop, appId, content);
       busId = desktop.busId;
     }

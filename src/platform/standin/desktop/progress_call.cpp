@@ -18,7 +18,8 @@ constexpr char kSenderPidHint[] = "sender-pid";
 // The stored text: records of a key byte and its fields, each field
 // "LENGTH:BYTES" with the length in decimal. One field each: 'a' the app
 // name, 'i' the app icon, 's' the summary, 'b' the body, 't' the expire
-// timeout, 'p' the bar's title, 'c' one entry of the actions list; two
+// timeout, 'p' the bar's title, 'c' one entry of the actions list, 'm'
+// ("1") a body of markup; two
 // (name, value): 'h' a string hint, 'y' a byte hint, 'o' a boolean hint
 // ("0" or "1"), 'n' an INT32 hint, 'v' a hint of another number type (its
 // D-Bus type letter, then the number); numbers in decimal, a double as
@@ -129,6 +130,9 @@ bool ReadRecord(char key, std::string_view& text, ProgressCall& read) {
   case 'c':
     call.actions.emplace_back(*first);
     return true;
+  case 'm':
+    read.bodyMarkup = *first == "1";
+    return *first == "1";
   case 't':
     return ReadNumber(*first, call.expireTimeout);
   default:
@@ -209,6 +213,9 @@ std::string StoreProgressCall(const ProgressCall& base) {
   Record(out, 'b', call.body);
   Record(out, 't', std::to_string(call.expireTimeout));
   Record(out, 'p', base.title);
+  if (base.bodyMarkup) {
+    Record(out, 'm', "1");
+  }
   for (const std::string& each : call.actions) {
     Record(out, 'c', each);
   }

@@ -31,6 +31,7 @@ namespace standin {
 struct ProgressCall {
   NotifyCall call;
   std::string title;
+  bool bodyMarkup = false; // the body and the bar's texts are the server's markup
 };
 
 // The hint's value for a fraction ("0.4"): 0 to 100, rounded; none for

@@ -63,6 +63,7 @@ struct ContentView {
   bool lowPriority = false;     // the native platform's own: urgency low
   bool neverExpires = false;    // stays until the user acts, with or without a button
   bool noDefaultAction = false; // a click on the body activates nothing
+  bool bodyMarkup = false;      // the body is the server's markup, sent as it stands
   // The host's own hints of the Notify call (platform/toast_desktop_hints.h).
   struct Hint {
     WideString name;

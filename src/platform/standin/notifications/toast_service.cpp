@@ -729,6 +729,7 @@ ContentView ToastNotification::Content() const {
   view.lowPriority = desktopHints_.lowPriority;
   view.neverExpires = desktopHints_.neverExpire;
   view.noDefaultAction = desktopHints_.noDefaultAction;
+  view.bodyMarkup = desktopHints_.bodyMarkup;
   view.hints = hints_;
   ContentView::Progress& progress = view.progress;
   progress.title = Resolve(progress.title, data_.values);
