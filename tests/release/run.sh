@@ -45,10 +45,12 @@ check() {
   fi
 }
 
+# Through the preset's install target: the Windows release presets build
+# in the windows presets' folders.
 install_preset() {
   local preset="$1"
   build_preset "$preset" >/dev/null && rm -rf "${INSTALL:?}/$preset" &&
-    cmake --install "$ROOT/build/$preset" >/dev/null
+    cmake --build --preset "$preset" --target install >/dev/null
 }
 
 header_version() {
