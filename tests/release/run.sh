@@ -46,10 +46,12 @@ check() {
   fi
 }
 
+# Through the preset's install target: the Windows release presets build
+# in the windows presets' folders.
 install_preset() {
   local preset="$1"
   build_preset "$preset" >/dev/null && rm -rf "${INSTALL:?}/$preset" &&
-    cmake --install "$ROOT/build/$preset" >/dev/null
+    cmake --build --preset "$preset" --target install >/dev/null
 }
 
 header_version() {
@@ -225,7 +227,7 @@ build_windows_hosts() {
   fi
   "$triple-w64-mingw32-gcc" -std=c99 -municode -Wall -Wextra -pedantic -Werror -I"$tree/include" \
     "$HERE/version_resource.c" -o "$out/version_resource.exe" -lversion -static &&
-    wine_build "$arch" "$WORK/wine-$arch" "$ROOT/build/release-windows-$arch" BrevanoteStandin
+    wine_build "$arch" "$ROOT/build/wine-$arch" "$ROOT/build/windows-$arch" BrevanoteStandin
 }
 
 # A host project with Brevanote's sources added by add_subdirectory links
@@ -243,7 +245,7 @@ stage_windows() {
   local arch="$1"
   local target="$WINEPREFIX/drive_c/release/$arch" out="$WORK/windows-$arch"
   rm -rf "$target" && mkdir -p "$target" &&
-    cp "$INSTALL/release-windows-$arch/bin/Brevanote.dll" "$WORK/wine-$arch/BrevanoteStandin.dll" \
+    cp "$INSTALL/release-windows-$arch/bin/Brevanote.dll" "$ROOT/build/wine-$arch/BrevanoteStandin.dll" \
        "$out/msvc/msvc_c_host.exe" "$out/msvc/msvc_cpp_host.exe" "$out/version_resource.exe" "$target/" || return 1
   # The examples as examples/README.md builds them, named for the way.
   local way host
