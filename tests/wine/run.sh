@@ -47,10 +47,21 @@ run_hpp_arch() {
 # So an x86 run leaves them out (the in-process case, which checks Activate's
 # x86 convention, stays in, and the x64 run starts an x86 host from an x64
 # client), unless a filter asks for cases or BREVANOTE_WINE_ACTIVATION=1.
+#
+# The x64 click on a shown toast (a running host revokes its class and COM
+# starts another for the next click) hung in the whole suite, after the
+# other cases' COM servers, in a busy fresh prefix (a client's 120 s timed
+# out), never in a run of its own: a whole run leaves it out and runs it
+# alone after the suite, in the same prefix.
 suite_args=("$@")
 x86_suite_args=("$@")
-if [ "$#" = 0 ] && [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
-  x86_suite_args=('--gtest_filter=-ActivationTest.ComStarts*:ActivationTest.AClientOfTheOtherArch*:ActivationTest.AClickOnAShownToast*')
+alone_args=()
+if [ "$#" = 0 ]; then
+  suite_args=('--gtest_filter=-ActivationTest.AClickOnAShownToast*')
+  alone_args=('--gtest_filter=ActivationTest.AClickOnAShownToast*')
+  if [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
+    x86_suite_args=('--gtest_filter=-ActivationTest.ComStarts*:ActivationTest.AClientOfTheOtherArch*:ActivationTest.AClickOnAShownToast*')
+  fi
 fi
 
 status=0
@@ -90,7 +101,8 @@ for arch in x64 x86; do
     continue
   fi
   if [ "$arch" = x64 ]; then args=("${suite_args[@]}"); else args=("${x86_suite_args[@]}"); fi
-  if run_arch "$arch" "$wine" "${args[@]}"; then
+  if run_arch "$arch" "$wine" "${args[@]}" &&
+     { [ "$arch" = x86 ] || [ "${#alone_args[@]}" = 0 ] || run_arch "$arch" "$wine" "${alone_args[@]}"; }; then
     echo "Wine suite $arch: passed"
   else
     echo "Wine suite $arch: FAILED"
