@@ -48,19 +48,22 @@ run_hpp_arch() {
 # x86 convention, stays in, and the x64 run starts an x86 host from an x64
 # client), unless a filter asks for cases or BREVANOTE_WINE_ACTIVATION=1.
 #
-# The x64 click on a shown toast (a running host revokes its class and COM
-# starts another for the next click) hung in the whole suite, after the
-# other cases' COM servers, in a busy fresh prefix (a client's 120 s timed
-# out), never in a run of its own: a whole run leaves it out and runs it
-# alone after the suite, in the same prefix.
+# COM's launches and its calls into a running host hung (a client's 120 s
+# timed out) when the activation cases ran after the rest of the suite
+# (whose thousands of shows and loads the prefix's services then carry),
+# and never when they ran first: a whole run takes them first, in a run of
+# their own, then the rest.
 suite_args=("$@")
 x86_suite_args=("$@")
-alone_args=()
+first_args=()
+x86_first_args=()
 if [ "$#" = 0 ]; then
-  suite_args=('--gtest_filter=-ActivationTest.AClickOnAShownToast*')
-  alone_args=('--gtest_filter=ActivationTest.AClickOnAShownToast*')
+  first_args=('--gtest_filter=ActivationTest.*')
+  suite_args=('--gtest_filter=-ActivationTest.*')
+  x86_first_args=('--gtest_filter=ActivationTest.*')
+  x86_suite_args=('--gtest_filter=-ActivationTest.*')
   if [ "${BREVANOTE_WINE_ACTIVATION:-0}" != 1 ]; then
-    x86_suite_args=('--gtest_filter=-ActivationTest.ComStarts*:ActivationTest.AClientOfTheOtherArch*:ActivationTest.AClickOnAShownToast*')
+    x86_first_args=('--gtest_filter=ActivationTest.*-ActivationTest.ComStarts*:ActivationTest.AClientOfTheOtherArch*:ActivationTest.AClickOnAShownToast*')
   fi
 fi
 
@@ -100,9 +103,12 @@ for arch in x64 x86; do
     status=1
     continue
   fi
-  if [ "$arch" = x64 ]; then args=("${suite_args[@]}"); else args=("${x86_suite_args[@]}"); fi
-  if run_arch "$arch" "$wine" "${args[@]}" &&
-     { [ "$arch" = x86 ] || [ "${#alone_args[@]}" = 0 ] || run_arch "$arch" "$wine" "${alone_args[@]}"; }; then
+  if [ "$arch" = x64 ]; then
+    first=("${first_args[@]}") args=("${suite_args[@]}")
+  else
+    first=("${x86_first_args[@]}") args=("${x86_suite_args[@]}")
+  fi
+  if { [ "${#first[@]}" = 0 ] || run_arch "$arch" "$wine" "${first[@]}"; } && run_arch "$arch" "$wine" "${args[@]}"; then
     echo "Wine suite $arch: passed"
   else
     echo "Wine suite $arch: FAILED"
