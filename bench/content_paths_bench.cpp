@@ -13,6 +13,7 @@
 // The summary gives the median over the repetitions; scripts/bench runs it.
 //   brevanote_paths_bench [--ratios_out=FILE] [Google Benchmark flags]
 #include "bench/bench_rig.h"
+#include "bench/paired_timing.h"
 #include "bench/ratio_reporter.h"
 #include "brevanote.h"
 #include "platform/string_reference.h"
@@ -21,7 +22,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,7 +40,6 @@ using winrt_toast::IToastNotifier;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr WCHAR kTitle[] = WIDE("Tea");
 constexpr WCHAR kBody[] = WIDE("is ready, in the kitchen");
@@ -62,30 +61,12 @@ void BREVANOTE_CALL CountEvent(void* /*context*/, const BrevanoteToastEvent* /*e
   events.fetch_add(1, std::memory_order_relaxed);
 }
 
-enum Side { kModule, kBare };
-
-// The two sides in the order that `turn` picks. What is done last is the
-// warmest in the caches, so setup and clean-up alternate too, at half the
-// pace of the timed pairs, so that each side is timed after every order.
-std::array<Side, 2> InTurn(long turn) {
-  return turn % 2 == 0 ? std::array<Side, 2>{kModule, kBare} : std::array<Side, 2>{kBare, kModule};
-}
-
-// Times run(side) for both sides, in the order that `turn` picks, and adds
-// the seconds to `spent`.
-template <class Run> void TimePair(long turn, std::array<double, 2>& spent, Run&& run) {
-  for (const Side side : InTurn(turn)) {
-    const auto start = Clock::now();
-    run(side);
-    spent[side] += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-}
-
-void Report(benchmark::State& state, const std::array<double, 2>& spent, double operations) {
-  state.counters["module_ns"] = spent[kModule] * 1e9 / operations;
-  state.counters["bare_ns"] = spent[kBare] * 1e9 / operations;
-  state.counters["ratio"] = spent[kModule] / spent[kBare];
-}
+using bench::InTurn;
+using bench::kBare;
+using bench::kModule;
+using bench::Report;
+using bench::Side;
+using bench::TimePair;
 
 // Tags of one length on both sides, never the same on the two: the history
 // replaces a toast of the same tag and group.
@@ -299,6 +280,8 @@ void ShowContentBenchmark(benchmark::State& state) {
     for (int i = 0; i < kRound; ++i) {
       std::array<Shown, 2> shown;
       TimePair(turn++, spent, [&](Side side) { shown[side] = Show(side); });
+      // Setup and clean-up alternate at half the pace of the timed pairs,
+      // so that each side is timed after every order.
       for (const Side side : InTurn(turn / 2)) {
         if (side == kModule) {
           kept == 0 ? static_cast<void>(RemoveToast(shown[kModule].id)) : HideToast(shown[kModule].id);

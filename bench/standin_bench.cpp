@@ -12,6 +12,7 @@
 // at the end gives the median over the repetitions; scripts/bench runs it.
 //   brevanote_standin_bench [--ratios_out=FILE] [Google Benchmark flags]
 #include "bench/bench_rig.h"
+#include "bench/paired_timing.h"
 #include "bench/ratio_reporter.h"
 #include "brevanote.h"
 #include "platform/standin/apartment.h"
@@ -23,7 +24,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,7 +61,11 @@ void EnsureRecorded(std::size_t n) {
   }
 }
 
-enum Side { kModule, kBare };
+using bench::kBare;
+using bench::kModule;
+using bench::Report;
+using bench::Side;
+using bench::TimePair;
 
 // Which interface shows the toasts and hears their events: the first
 // (ShowToast and the host's callback) or the second (ShowToastWithContent
@@ -154,23 +158,6 @@ Batches ShowBatches(std::size_t count, bool shuffled = true, Interface which = I
     }
   }
   return batches;
-}
-
-// Times run(side) for both sides, in alternating order, and adds the
-// seconds to `spent`.
-void TimePair(long iteration, std::array<double, 2>& spent, const std::function<void(Side)>& run) {
-  for (int turn = 0; turn < 2; ++turn) {
-    const Side side = (iteration + turn) % 2 == 0 ? kModule : kBare;
-    const auto start = Clock::now();
-    run(side);
-    spent[side] += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-}
-
-void Report(benchmark::State& state, const std::array<double, 2>& spent, double operations) {
-  state.counters["module_ns"] = spent[kModule] * 1e9 / operations;
-  state.counters["bare_ns"] = spent[kBare] * 1e9 / operations;
-  state.counters["ratio"] = spent[kModule] / spent[kBare];
 }
 
 void ShowBenchmark(benchmark::State& state, const WCHAR* image) {

@@ -12,19 +12,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The leading digits as a 64-bit unsigned number, saturated, as GLib's
 // g_ascii_strtoull reads them (nothing read is 0).
 std::uint64_t LeadingUnsigned(const char* text) {
@@ -204,6 +191,19 @@ private:
 
 } // namespace
 
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ParseHintArgument(const char* argument, HintArgument& hint, std::string& why) {
   const char* firstColon = std::strchr(argument, ':');
   const char* secondColon = firstColon == nullptr ? nullptr : std::strchr(firstColon + 1, ':');
@@ -219,33 +219,33 @@ bool ParseHintArgument(const char* argument, HintArgument& hint, std::string& wh
           "\" could not be parsed as type \"" + std::string(type) + "\".";
     return false;
   };
-  if (SameWord(type, "string")) {
+  if (SameInAnyCase(type, "string")) {
     hint.type = BrevanoteHintString;
     hint.value = value;
-  } else if (SameWord(type, "int")) {
+  } else if (SameInAnyCase(type, "int")) {
     if (!IsDigit(*value)) {
       return unreadable();
     }
     hint.type = BrevanoteHintInt32;
     hint.value = std::to_string(static_cast<std::int32_t>(LeadingUnsigned(value)));
-  } else if (SameWord(type, "double")) {
+  } else if (SameInAnyCase(type, "double")) {
     if (!IsDigit(*value)) {
       return unreadable();
     }
     hint.type = BrevanoteHintDouble;
     hint.value = Decimal(std::strtod(value, nullptr));
-  } else if (SameWord(type, "byte")) {
+  } else if (SameInAnyCase(type, "byte")) {
     const std::uint64_t byte = LeadingUnsigned(value);
     if (byte > 0xFF) {
       return unreadable();
     }
     hint.type = BrevanoteHintByte;
     hint.value = std::to_string(byte);
-  } else if (SameWord(type, "boolean")) {
-    const bool truth = SameWord(value, "true") || (IsDigit(*value) && LeadingUnsigned(value) != 0);
+  } else if (SameInAnyCase(type, "boolean")) {
+    const bool truth = SameInAnyCase(value, "true") || (IsDigit(*value) && LeadingUnsigned(value) != 0);
     hint.type = BrevanoteHintBoolean;
     hint.value = truth ? "true" : "false";
-  } else if (SameWord(type, "variant")) {
+  } else if (SameInAnyCase(type, "variant")) {
     VariantText text(value);
     if (text.IsContainer()) {
       why = std::string("Value \"") + value + "\" of hint \"" + hint.name +

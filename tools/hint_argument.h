@@ -9,12 +9,17 @@
 #include "brevanote.h"
 
 #include <string>
+#include <string_view>
 
 struct HintArgument {
   std::string name;                        // UTF-8
   std::int32_t type = BrevanoteHintString; // a BrevanoteDesktopHintType
   std::string value;                       // UTF-8; a number in decimal, a boolean "true" or "false"
 };
+
+// Two words alike in either case of their ASCII letters, as notify-send
+// compares its hint types and urgency levels.
+bool SameInAnyCase(std::string_view a, std::string_view b);
 
 // False, with notify-send's words (or ours for a container) in `why`.
 bool ParseHintArgument(const char* argument, HintArgument& hint, std::string& why);

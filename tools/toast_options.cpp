@@ -133,17 +133,6 @@ bool ParseSeconds(const char* text, double& seconds) {
   return *end == 0 && std::isfinite(seconds) && seconds <= kLongestWaitSeconds;
 }
 
-// ASCII letters alike in either case.
-bool SameInAnyCase(const char* a, const char* b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (lower(*a) != lower(*b)) {
-      return false;
-    }
-  }
-  return *a == *b;
-}
-
 bool Named(const char* value, const char* const names[], std::size_t count, std::int32_t& index,
            bool anyCase = false) {
   for (std::size_t i = 0; i < count; ++i) {
