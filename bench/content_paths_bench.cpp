@@ -40,7 +40,6 @@ using winrt_toast::IToastNotifier;
 
 namespace {
 
-
 constexpr WCHAR kTitle[] = WIDE("Tea");
 constexpr WCHAR kBody[] = WIDE("is ready, in the kitchen");
 const BrevanoteButton kButtons[] = {{WIDE("Pour"), WIDE("pour")}, {WIDE("Later"), WIDE("later")}};
